@@ -1,0 +1,25 @@
+#pragma once
+// Exception classes shared by every subsystem.
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+
+// Base of the suite's own exceptions. Messages read
+// Component "NAME": OPERATION: TEXT
+class EKVLError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Input/output failure: carries the operating system's message and the file.
+class EInOutError : public std::runtime_error {
+public:
+    EInOutError(const std::string& fileName, const std::string& osMessage, int errorCode = 0)
+        : std::runtime_error(fileName.empty() ? osMessage : osMessage + ": " + fileName),
+          FileName(fileName), ErrorCode(errorCode) {}
+    std::string FileName;
+    int ErrorCode;
+};
+
+}  // namespace velmora
