@@ -20,13 +20,7 @@ std::vector<uint8_t> ReadAll(TFileSystem& fs, const std::string& path) {
 std::vector<std::string> CheckGeoDBFiles(const std::string& dbName, TFileSystem& fs) {
     std::vector<std::string> problems;
     auto report = [&](std::string text) { problems.push_back(std::move(text)); };
-    // The store's rule for base names: the file name is cut at its first dot.
-    std::string base = dbName;
-    {
-        auto slash = base.find_last_of('/');
-        auto dot = base.find('.', slash == std::string::npos ? 0 : slash + 1);
-        if (dot != std::string::npos) base.resize(dot);
-    }
+    const std::string base = GeoDBBaseName(dbName);
     const std::string entryName = base + ".kvlgds", dataName = base + ".kvlgdd";
     if (!fs.Exists(entryName)) {
         report("entry file " + entryName + " is missing");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "OleDate.h"
@@ -30,13 +31,6 @@ std::string FileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Base name: the folder is kept, the file name is cut at its first dot.
-std::string BaseName(const std::string& name) {
-    auto slash = name.find_last_of('/');
-    size_t start = slash == std::string::npos ? 0 : slash + 1;
-    auto dot = name.find('.', start);
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 // Characters an entry name keeps in a file name; all others become '_'.
 bool FileNameSafe(unsigned char c) {
@@ -51,6 +45,17 @@ std::vector<uint8_t> ReadWhole(TFileSystem& fs, const std::string& path) {
     return bytes;
 }
 
+bool SameRecordsApartFromOffsets(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.size() % kEntrySize) return false;
+    for (size_t at = 0; at < a.size(); at += kEntrySize) {
+        // BlobOffs lies at bytes 76..79 of a record.
+        if (!std::equal(&a[at], &a[at + 76], &b[at]) ||
+            !std::equal(&a[at + 80], &a[at + kEntrySize], &b[at + 80]))
+            return false;
+    }
+    return true;
+}
+
 uint64_t PayloadBytes(const TGeoDBEntry& e) {
     if (e.ItemType == itBLOB) return static_cast<uint64_t>(std::max<int32_t>(e.Size, 0)) + kBlobHeaderSize;
     if (IsPolygonType(e.ItemType)) return static_cast<uint64_t>(std::max<int32_t>(e.Size, 0)) * kPolygonPointSize;
@@ -58,6 +63,13 @@ uint64_t PayloadBytes(const TGeoDBEntry& e) {
 }
 
 }  // namespace
+
+std::string GeoDBBaseName(const std::string& name) {
+    auto slash = name.find_last_of('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    auto dot = name.find('.', start);
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
 
 TGeoDB::TGeoDB(std::string componentName, TFileSystem& fs) : name_(std::move(componentName)), fs_(fs) {}
 
@@ -191,8 +203,12 @@ void TGeoDB::RecoverCompaction(const std::string& base) {
         if (fs_.Exists(entryTmp)) fs_.Remove(entryTmp);
         fs_.SyncDir(dataTmp);
     } else if (fs_.Exists(entryTmp)) {
-        // The new data file is in place; its entry file is complete.
-        fs_.Rename(entryTmp, base + ".kvlgds");
+        // The new data file is in place. Its entry file holds the same records
+        // with new offsets; anything else is not ours and goes.
+        if (SameRecordsApartFromOffsets(ReadWhole(fs_, entryTmp), ReadWhole(fs_, base + ".kvlgds")))
+            fs_.Rename(entryTmp, base + ".kvlgds");
+        else
+            fs_.Remove(entryTmp);
         fs_.SyncDir(entryTmp);
     }
 }
@@ -200,7 +216,7 @@ void TGeoDB::RecoverCompaction(const std::string& base) {
 void TGeoDB::SetDBName(const std::string& name) {
     if (IsOpen()) Close();
     if (name.empty()) return;
-    std::string base = BaseName(name);
+    std::string base = GeoDBBaseName(name);
     if (FileNamePart(base).empty()) throw EInOutError(name, "Invalid database name");
     try {
         Open(base);
@@ -425,7 +441,7 @@ TGeoDBEntry TGeoDB::BuildRecord(std::string_view name, const TEntryFields& f) co
 }
 
 void TGeoDB::StorePayload(TGeoDBEntry& e, const TgdbPolygon& polygon, uint8_t polyAttr,
-                          const TBlobHeader& header, const void* data, size_t length, bool fromFile) {
+                          const TBlobHeader& header, const void* data, size_t length, TSource* source) {
     const int type = e.ItemType;
     if (type != itBLOB && !IsPolygonType(type)) return;
     auto& df = DataFile();
@@ -436,18 +452,12 @@ void TGeoDB::StorePayload(TGeoDBEntry& e, const TgdbPolygon& polygon, uint8_t po
     };
     std::vector<uint8_t> buf;
     if (type == itBLOB) {
-        std::unique_ptr<TFileHandle> source;
         uint64_t size = length;
-        if (fromFile) {
-            const std::string path = header.SourcePath();
-            if (fs_.Exists(path)) {
-                auto info = fs_.Stat(path);
-                e.DateTime = UnixToOleLocal(info.ModTime);
-                size = info.Size;
-            }
-            source = fs_.Open(path, TOpenMode::omRead);
+        if (source) {
+            e.DateTime = UnixToOleLocal(source->Info.ModTime);
+            size = source->Info.Size;
         }
-        appendLimitCheck(kBlobHeaderSize + size);
+    appendLimitCheck(kBlobHeaderSize + size);
         e.Size = static_cast<int32_t>(size);
         e.BlobOffs = static_cast<int32_t>(start);
         df.Write(start, header.Bytes.data(), kBlobHeaderSize);
@@ -457,8 +467,8 @@ void TGeoDB::StorePayload(TGeoDBEntry& e, const TgdbPolygon& polygon, uint8_t po
             size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - done));
             const uint8_t* p = static_cast<const uint8_t*>(data) + done;
             if (source) {
-                if (source->Read(done, buf.data(), n) != n)
-                    throw EInOutError(header.SourcePath(), "The file became shorter while it was read");
+                if (source->File->Read(done, buf.data(), n) != n)
+                    throw EInOutError(source->Path, "The file became shorter while it was read");
                 p = buf.data();
             }
             df.Write(start + kBlobHeaderSize + done, p, n);
@@ -492,12 +502,29 @@ void TGeoDB::StorePayload(TGeoDBEntry& e, const TgdbPolygon& polygon, uint8_t po
     if (!lazyWrite_) df.Sync();
 }
 
+TGeoDB::TSource TGeoDB::OpenSource(const std::string& path) {
+    TSource source;
+    source.Path = path;
+    source.File = fs_.Open(path, TOpenMode::omRead);
+    source.Info = fs_.Stat(path);
+    return source;
+}
+
 int TGeoDB::AddData(std::string_view name, const TgdbPolygon& polygon, uint8_t polyAttr,
                     const TEntryFields& fields, const TBlobHeader& header, const void* data,
                     size_t length, bool fromFile) {
+    return AddDataFrom(name, polygon, polyAttr, fields, header, data, length, fromFile ? header.SourcePath() : "");
+}
+
+int TGeoDB::AddDataFrom(std::string_view name, const TgdbPolygon& polygon, uint8_t polyAttr,
+                        const TEntryFields& fields, const TBlobHeader& header, const void* data,
+                        size_t length, const std::string& sourcePath) {
     if (!IsOpen()) return -1;
     TOperation op(*this);
     Event(0);
+    // A source that cannot be read fails before anything changes.
+    std::optional<TSource> source;
+    if (!sourcePath.empty() && fields.ItemType == itBLOB) source = OpenSource(sourcePath);
     ++header_.ItemCounter;
     try {
         WriteHeader();
@@ -506,7 +533,7 @@ int TGeoDB::AddData(std::string_view name, const TgdbPolygon& polygon, uint8_t p
     }
     TGeoDBEntry e = BuildRecord(name, fields);
     e.ItemId = header_.ItemCounter;
-    StorePayload(e, polygon, polyAttr, header, data, length, fromFile);
+    StorePayload(e, polygon, polyAttr, header, data, length, source ? &*source : nullptr);
     const auto pos = static_cast<int32_t>(entries_.size());
     try {
         WriteEntryRecord(pos, e);
@@ -534,13 +561,21 @@ int TGeoDB::AddData(std::string_view name, const TgdbPolygon& polygon, uint8_t p
 void TGeoDB::UpdateData(int n, std::string_view name, const TgdbPolygon& polygon, uint8_t polyAttr,
                         const TEntryFields& fields, const TBlobHeader& header, const void* data,
                         size_t length, bool fromFile) {
+    UpdateDataFrom(n, name, polygon, polyAttr, fields, header, data, length, fromFile ? header.SourcePath() : "");
+}
+
+void TGeoDB::UpdateDataFrom(int n, std::string_view name, const TgdbPolygon& polygon, uint8_t polyAttr,
+                            const TEntryFields& fields, const TBlobHeader& header, const void* data,
+                            size_t length, const std::string& sourcePath) {
     if (!ValidEntry(n)) return;
     TOperation op(*this);
     Event(0);
+    std::optional<TSource> source;
+    if (!sourcePath.empty() && fields.ItemType == itBLOB) source = OpenSource(sourcePath);
     const int32_t pos = n - 1;
     TGeoDBEntry e = BuildRecord(name, fields);
     e.ItemId = entries_[pos].ItemId;
-    StorePayload(e, polygon, polyAttr, header, data, length, fromFile);
+    StorePayload(e, polygon, polyAttr, header, data, length, source ? &*source : nullptr);
     try {
         WriteEntryRecord(pos, e);
         if (!lazyWrite_) EntryFile().Sync();
@@ -647,7 +682,8 @@ int TGeoDB::AddBlobFromFileNamed(const std::string& fileName, const std::string&
     header.SetSourcePath(fileName);
     TEntryFields f = fields;
     f.ItemType = itBLOB;
-    return AddData(FileNamePart(nameSource), {}, 0, f, header, nullptr, 0, true);
+    // The header keeps the name cut to its capacity; the file is read by its full name.
+    return AddDataFrom(FileNamePart(nameSource), {}, 0, f, header, nullptr, 0, fileName);
 }
 
 int TGeoDB::AddBlobFromFileWithOrigin(const std::string& fileName, const std::string& nameSource,
@@ -673,7 +709,7 @@ void TGeoDB::UpdateBlobFromFile(int n, const std::string& fileName, const TEntry
     header.SetSourcePath(fileName);
     TEntryFields f = fields;
     f.ItemType = itBLOB;
-    UpdateData(n, FileNamePart(fileName), {}, 0, f, header, nullptr, 0, true);
+    UpdateDataFrom(n, FileNamePart(fileName), {}, 0, f, header, nullptr, 0, fileName);
 }
 
 void TGeoDB::UpdateBlobFromStream(int n, std::string_view name, const TMemoryStream& stream,

@@ -153,9 +153,23 @@ private:
     void IndexInsert(int32_t pos);
     void IndexRemove(int32_t pos);
 
+    struct TSource {
+        std::string Path;
+        std::unique_ptr<TFileHandle> File;
+        TFileInfo Info;
+    };
+    TSource OpenSource(const std::string& path);
+    // AddData and UpdateData reading a BLOB from the named file (none: from
+    // memory or a polygon).
+    int AddDataFrom(std::string_view name, const TgdbPolygon& polygon, uint8_t polyAttr,
+                    const TEntryFields& fields, const TBlobHeader& header, const void* data,
+                    size_t length, const std::string& sourcePath);
+    void UpdateDataFrom(int n, std::string_view name, const TgdbPolygon& polygon, uint8_t polyAttr,
+                        const TEntryFields& fields, const TBlobHeader& header, const void* data,
+                        size_t length, const std::string& sourcePath);
     // Appends the payload of a new or updated entry; fills BlobOffs and Size.
     void StorePayload(TGeoDBEntry& e, const TgdbPolygon& polygon, uint8_t polyAttr,
-                      const TBlobHeader& header, const void* data, size_t length, bool fromFile);
+                      const TBlobHeader& header, const void* data, size_t length, TSource* source);
     TGeoDBEntry BuildRecord(std::string_view name, const TEntryFields& fields) const;
     // Checks that the payload of entry `e` lies inside the data file.
     void CheckPayload(const TGeoDBEntry& e, uint64_t payloadBytes);
@@ -182,6 +196,10 @@ private:
     bool dataDirty_ = false, entryDirty_ = false;
     int opDepth_ = 0;
 };
+
+// The base name of a database: the folder is kept, the file name is cut at
+// its first dot ("/d/trip.2006.kvlgds" gives "/d/trip").
+std::string GeoDBBaseName(const std::string& name);
 
 // Position texts. format: 0 decimal degrees with the degree sign, 1 degrees
 // and decimal minutes, 2 degrees, minutes and decimal seconds, 3 bare

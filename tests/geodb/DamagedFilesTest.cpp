@@ -159,3 +159,34 @@ TEST(DamagedFiles, DuplicateRecordsFromAnInterruptedDeletionGo) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(DamagedFiles, AStrayEntryFileBesideTheDatabaseIsIgnored) {
+    TDamaged d;
+    d.fs.SetContents("/db/test.kvlgds_$aux", Bytes("not an entry file"));
+    d.Reopen();
+    EXPECT_EQ(d.db.NumEntries(), 3);
+    EXPECT_FALSE(d.fs.Exists("/db/test.kvlgds_$aux"));
+}
+
+TEST(DamagedFiles, LongSourcePathsReadTheNamedFile) {
+    TMemDB m;
+    const std::string dir = "/in/" + std::string(110, 'd');
+    m.fs.SetContents(dir + "/ab", Bytes("wrong file"));  // what the path cut to 127 bytes names
+    m.fs.SetContents(dir + "/abcdefgh.jpg", Bytes("right file"));
+    TBlobHeader h;
+    h.Clear();
+    const int n = m.db.AddBlobFromFile(dir + "/abcdefgh.jpg", BlobFields(), h);
+    EXPECT_EQ(m.Payload(n), Bytes("right file"));
+    ASSERT_TRUE(m.db.ReadBlobHeader(n, h));
+    EXPECT_EQ(h.SourcePath().size(), 127u);
+    // A missing source changes nothing, not even the item counter.
+    const auto counter = m.db.ItemCounter();
+    EXPECT_THROW(m.db.AddBlobFromFile(dir + "/missing.jpg", BlobFields(), h), EInOutError);
+    EXPECT_EQ(m.db.ItemCounter(), counter);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,143 @@
+#include "CliCommand.h"
+
+#include <algorithm>
+
+namespace velmora {
+namespace {
+
+constexpr const char* kProgram = "velmora-cli";
+
+bool IsHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+// Help is asked for anywhere before "--", so that "db add x --help" works too.
+bool AsksForHelp(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        if (a == "--") return false;
+        if (IsHelp(a)) return true;
+    }
+    return false;
+}
+
+std::string CommandHelp(const TCliGroup& group, const TCliCommand& command) {
+    // The summary is a list item in the group's usage and a sentence here.
+    std::string sentence = command.Summary + ".";
+    if (sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    std::string text = "usage: " + std::string(kProgram) + " " + group.Name + " " + command.Synopsis() +
+                       "\n\n" + sentence + "\n";
+    if (!command.Details.empty()) text += "\n" + command.Details;
+    if (text.back() != '\n') text += '\n';
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> TCliArgs::Option(const std::string& name) const {
+    auto it = Options.find(name);
+    if (it == Options.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string TCliCommand::Synopsis() const {
+    std::string s = Name;
+    for (const auto& p : Positionals) s += " " + p;
+    for (const auto& o : Options) s += " [--" + o.Name + " " + o.ValueName + "]";
+    return s;
+}
+
+TCliArgs ParseCliArgs(const TCliCommand& command, const std::vector<std::string>& args) {
+    TCliArgs result;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // A lone "-" is an ordinary argument, as in most tools.
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            result.Positionals.push_back(a);
+            continue;
+        }
+        if (a[1] != '-') throw ECliUsage("unknown option " + a);
+        std::string name = a.substr(2), value;
+        const auto eq = name.find('=');
+        const bool inlineValue = eq != std::string::npos;
+        if (inlineValue) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const bool known = std::any_of(command.Options.begin(), command.Options.end(),
+                                       [&](const TCliOption& o) { return o.Name == name; });
+        if (!known) throw ECliUsage("unknown option --" + name);
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) throw ECliUsage("option --" + name + " needs a value");
+            value = args[++i];
+        }
+        if (!result.Options.emplace(name, value).second) throw ECliUsage("option --" + name + " given twice");
+    }
+    const auto& wanted = command.Positionals;
+    if (result.Positionals.size() < wanted.size())
+        throw ECliUsage("missing " + wanted[result.Positionals.size()]);
+    if (result.Positionals.size() > wanted.size())
+        throw ECliUsage("unexpected argument \"" + result.Positionals[wanted.size()] + "\"");
+    return result;
+}
+
+std::string GroupUsage(const TCliGroup& group) {
+    std::string text = "usage: " + std::string(kProgram) + " " + group.Name + " COMMAND ARGUMENTS\n" +
+                       "       " + kProgram + " " + group.Name + " COMMAND --help\n\n" + group.Summary +
+                       "\n\nCommands:\n";
+    size_t width = 0;
+    for (const auto& c : group.Commands) width = std::max(width, c.Synopsis().size());
+    for (const auto& c : group.Commands) {
+        std::string s = c.Synopsis();
+        text += "  " + s + std::string(width - s.size() + 3, ' ') + c.Summary + "\n";
+    }
+    if (!group.Notes.empty()) text += "\n" + group.Notes;
+    if (text.back() != '\n') text += '\n';
+    return text;
+}
+
+int RunCliGroup(const TCliGroup& group, const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err) {
+    const std::string prefix = std::string(kProgram) + ": ";
+    if (args.empty()) {
+        err << prefix << group.Name << ": missing command\n" << GroupUsage(group);
+        return kExitError;
+    }
+    if (IsHelp(args[0])) {
+        out << GroupUsage(group);
+        return kExitOk;
+    }
+    auto it = std::find_if(group.Commands.begin(), group.Commands.end(),
+                           [&](const TCliCommand& c) { return c.Name == args[0]; });
+    if (it == group.Commands.end()) {
+        err << prefix << group.Name << ": unknown command \"" << args[0] << "\"\n"
+            << "Run \"" << kProgram << " " << group.Name << " --help\" for the list of commands.\n";
+        return kExitError;
+    }
+    const TCliCommand& command = *it;
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (AsksForHelp(rest)) {
+        out << CommandHelp(group, command);
+        return kExitOk;
+    }
+    const std::string where = prefix + group.Name + " " + command.Name + ": ";
+    try {
+        return command.Run(ParseCliArgs(command, rest), out);
+    } catch (const ECliUsage& e) {
+        err << where << e.what() << "\n"
+            << "usage: " << kProgram << " " << group.Name << " " << command.Synopsis() << "\n";
+    } catch (const ECliFailure& e) {
+        err << where << e.what() << "\n";
+    } catch (const std::exception& e) {
+        // EKVLError and EInOutError carry the whole message: component and
+        // operation, or the system's message and the file.
+        err << prefix << e.what() << "\n";
+    }
+    return kExitError;
+}
+
+}  // namespace velmora

@@ -1,0 +1,82 @@
+#pragma once
+// The command-line program's building blocks: a command group is a table of
+// commands, each declaring its positional arguments and its value options.
+// Parsing is strict (unknown options, missing or extra arguments and repeated
+// options are errors) so that a typo in a script fails before anything is
+// written.
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Bad command line: reported with the command's usage line, exit status 2.
+class ECliUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An expected condition that stops a command (no such database, no such
+// entry, an argument naming a missing file): reported alone, exit status 2.
+class ECliFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Exit statuses of velmora-cli.
+constexpr int kExitOk = 0;
+constexpr int kExitFound = 1;  // a check found problems
+constexpr int kExitError = 2;
+
+struct TCliOption {
+    std::string Name;       // without the leading "--"
+    std::string ValueName;  // shown in the usage text
+};
+
+struct TCliArgs {
+    std::vector<std::string> Positionals;
+    std::map<std::string, std::string> Options;
+
+    std::optional<std::string> Option(const std::string& name) const;
+};
+
+struct TCliCommand {
+    std::string Name;
+    std::vector<std::string> Positionals;  // all required, shown as given
+    std::vector<TCliOption> Options;
+    std::string Summary;  // one line for the group's list
+    std::string Details;  // further lines for --help; may be empty
+    // Writes results to `out`; returns the exit status. Raises ECliUsage or
+    // ECliFailure for the conditions above; other exceptions pass through.
+    std::function<int(const TCliArgs& args, std::ostream& out)> Run;
+
+    // "add DB FILE [--name NAME] [--tag N]"
+    std::string Synopsis() const;
+};
+
+struct TCliGroup {
+    std::string Name;
+    std::string Summary;
+    std::string Notes;  // text shown below the command list
+    std::vector<TCliCommand> Commands;
+};
+
+// Splits `args` (the words after the command name) into positionals and
+// options: "--opt VALUE", "--opt=VALUE"; "--" ends the options.
+// Raises ECliUsage on anything the command does not declare.
+TCliArgs ParseCliArgs(const TCliCommand& command, const std::vector<std::string>& args);
+
+// Runs one command of a group. `args` are the words after the group's name.
+// Every failure is reported on `err` as "velmora-cli: ..." with status 2;
+// nothing escapes.
+int RunCliGroup(const TCliGroup& group, const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err);
+
+// Usage text of a group: its synopsis and the list of its commands.
+std::string GroupUsage(const TCliGroup& group);
+
+}  // namespace velmora

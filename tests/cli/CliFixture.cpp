@@ -1,0 +1,90 @@
+#include "CliFixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "DbCommands.h"
+#include "RunCli.h"
+
+namespace velmora::test {
+
+namespace fs = std::filesystem;
+
+TRun RunCliInProcess(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    TRun r;
+    r.Status = RunCli(args, out, err);
+    r.Out = out.str();
+    r.Err = err.str();
+    return r;
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out) << "cannot write " << path;
+}
+
+std::string PatternBytes(size_t size, uint32_t seed) {
+    std::string bytes(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& c : bytes) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x & 0xFF);
+    }
+    return bytes;
+}
+
+void CliTest::SetUp() {
+    std::string templ = (fs::temp_directory_path() / "velmora-cli-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+}
+
+void CliTest::TearDown() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+TRun CliTest::Db(const std::vector<std::string>& args) const {
+    std::ostringstream out, err;
+    TRun r;
+    r.Status = RunDbCommand(args, out, err);
+    r.Out = out.str();
+    r.Err = err.str();
+    return r;
+}
+
+void CliTest::CreateDb(const std::string& db) const {
+    const TRun r = Db({"create", db});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+}
+
+std::string CliTest::AddFile(const std::string& db, const std::string& fileName, size_t size, uint32_t seed,
+                             const std::vector<std::string>& extra) const {
+    const std::string bytes = PatternBytes(size, seed);
+    WriteFileBytes(P(fileName), bytes);
+    std::vector<std::string> args{"add", db, P(fileName)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const TRun r = Db(args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    return bytes;
+}
+
+std::map<std::string, std::string> CliTest::Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        files[fs::relative(e.path(), dir_).string()] =
+            e.is_regular_file() ? ReadFileBytes(e.path()) : "<dir>";
+    return files;
+}
+
+}  // namespace velmora::test
