@@ -90,6 +90,47 @@ std::string DecodeText(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// Next code point of valid UTF-8 text.
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+    auto c = static_cast<uint8_t>(s[i++]);
+    if (c < 0x80) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    uint32_t cp = c & (0x3F >> extra);
+    while (extra-- > 0 && i < s.size()) cp = cp << 6 | (static_cast<uint8_t>(s[i++]) & 0x3F);
+    return cp;
+}
+
+// The text in Windows-1252, when every character has a byte there.
+bool ToCp1252(std::string_view utf8, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = NextCodePoint(utf8, i);
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += char(cp);
+            continue;
+        }
+        const uint16_t* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), cp);
+        if (hit == std::end(kCp1252High)) return false;
+        out += char(0x80 + (hit - std::begin(kCp1252High)));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string EncodeText(std::string_view text, size_t capacity) {
+    if (text.size() <= capacity) return std::string(text);
+    // A name read from an older file may be longer in UTF-8 than its field:
+    // it goes back in the code page it came in rather than being cut.
+    std::string legacy;
+    if (ToCp1252(text, legacy) && legacy.size() <= capacity && DecodeText(legacy) == text) return legacy;
+    return std::string(CutUtf8(text, capacity));
+}
+
+std::string StoredText(std::string_view text, size_t capacity) { return DecodeText(EncodeText(text, capacity)); }
+
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -115,7 +156,7 @@ void TBlobHeader::SetString(size_t offset, size_t capacity, std::string_view tex
 void EncodeEntry(const TGeoDBEntry& e, uint8_t* out) {
     std::memset(out, 0, kEntrySize);
     PutI32(out + 0, e.ItemId);
-    auto name = CutUtf8(e.Name, kNameCapacity);
+    const std::string name = EncodeText(e.Name, kNameCapacity);
     out[4] = static_cast<uint8_t>(name.size());
     std::memset(out + 5, ' ', kNameCapacity);
     std::memcpy(out + 5, name.data(), name.size());

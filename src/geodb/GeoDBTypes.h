@@ -107,6 +107,12 @@ TDBHeader DecodeHeader(const uint8_t* in);
 std::string DecodeText(std::string_view bytes);
 // Longest prefix of at most maxBytes that does not split a UTF-8 character.
 std::string_view CutUtf8(std::string_view text, size_t maxBytes);
+// The bytes a text field of `capacity` bytes stores: UTF-8, cut without
+// splitting a character, except that text which came from an older file in
+// Windows-1252 and fits only that way goes back unchanged.
+std::string EncodeText(std::string_view text, size_t capacity);
+// The text as it reads back after being stored in such a field.
+std::string StoredText(std::string_view text, size_t capacity);
 // ASCII-only lower case, as name searches compare.
 std::string LowerAscii(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -142,7 +143,6 @@ void TGeoDB::WriteEntryRecord(int32_t pos, const TGeoDBEntry& e) {
     uint8_t buf[kEntrySize];
     EncodeEntry(e, buf);
     EntryFile().Write(static_cast<uint64_t>(pos) * kEntrySize, buf, kEntrySize);
-    entryFileRecords_ = std::max<uint64_t>(entryFileRecords_, static_cast<uint64_t>(pos) + 1);
     entryDirty_ = true;
 }
 
@@ -294,7 +294,7 @@ void TGeoDB::Open(const std::string& base) {
         fs_.Rename(fresh, entryName);
         created = true;
     }
-    entryFileRecords_ = entries_.size();
+    tail_.clear();
 
     // Indexes: read as stored, rebuilt when they disagree with the entries.
     bool indexFilesPresent = true;  // and made of whole elements
@@ -327,8 +327,15 @@ void TGeoDB::Open(const std::string& base) {
     for (size_t i = 0; i < entries_.size(); ++i) {
         idToPos_[entries_[i].ItemId] = static_cast<int32_t>(i);
         names_.Append(entries_[i].Name);
-        // The counter must stay ahead of every identifier handed out.
-        header_.ItemCounter = std::max(header_.ItemCounter, entries_[i].ItemId);
+    }
+    // The counter must stay ahead of every identifier handed out.
+    int32_t largest = header_.ItemCounter;
+    for (const auto& e : entries_) largest = std::max(largest, e.ItemId);
+    if (largest != header_.ItemCounter) {
+        header_.ItemCounter = largest;
+        TOperation op(*this);
+        WriteHeader();
+        DataFile().Sync();
     }
 }
 
@@ -352,7 +359,7 @@ void TGeoDB::Close() {
     indexesStale_ = false;
     idToPos_.clear();
     names_.Clear();
-    entryFileRecords_ = 0;
+    tail_.clear();
     dataDirty_ = entryDirty_ = false;
 }
 
@@ -372,13 +379,13 @@ void TGeoDB::SetLazyWrite(bool value) {
     } endBatch{*this};
     if (dataDirty_ && dataFile_) dataFile_->Sync();
     dataDirty_ = false;
-    if (entryDirty_ || entryFileRecords_ > entries_.size()) {
+    if (entryDirty_ || !tail_.empty()) {
         auto& f = EntryFile();
         f.Sync();
-        if (entryFileRecords_ > entries_.size()) {
+        if (!tail_.empty()) {
             f.Truncate(entries_.size() * kEntrySize);
             f.Sync();
-            entryFileRecords_ = entries_.size();
+            tail_.clear();
         }
     }
     entryDirty_ = false;
@@ -423,7 +430,7 @@ void TGeoDB::SetRevision(int32_t value) {
 
 TGeoDBEntry TGeoDB::BuildRecord(std::string_view name, const TEntryFields& f) const {
     TGeoDBEntry e;
-    e.Name = std::string(CutUtf8(name, kNameCapacity));
+    e.Name = StoredText(name, kNameCapacity);
     e.Altitude = f.Altitude;
     e.CFg = f.CFg;
     e.Tag = f.Tag;
@@ -465,11 +472,12 @@ void TGeoDB::StorePayload(TGeoDBEntry& e, const TgdbPolygon& polygon, uint8_t po
         buf.resize(kBlock);
         while (done < size) {
             size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - done));
-            const uint8_t* p = static_cast<const uint8_t*>(data) + done;
+            const uint8_t* p = buf.data();
             if (source) {
                 if (source->File->Read(done, buf.data(), n) != n)
                     throw EInOutError(source->Path, "The file became shorter while it was read");
-                p = buf.data();
+            } else {
+                p = static_cast<const uint8_t*>(data) + done;
             }
             df.Write(start + kBlobHeaderSize + done, p, n);
             done += n;
@@ -545,6 +553,7 @@ int TGeoDB::AddDataFrom(std::string_view name, const TgdbPolygon& polygon, uint8
         }
         throw;
     }
+    if (!tail_.empty()) tail_.pop_front();
     entries_.push_back(e);
     idToPos_[e.ItemId] = pos;
     names_.Append(e.Name);
@@ -604,7 +613,7 @@ void TGeoDB::UpdateEntryRecord(int n, const TGeoDBEntry& record) {
     e.BlobOffs = entries_[pos].BlobOffs;
     e.Size = entries_[pos].Size;
     e.ItemId = entries_[pos].ItemId;
-    e.Name = std::string(CutUtf8(e.Name, kNameCapacity));
+    e.Name = StoredText(e.Name, kNameCapacity);
     try {
         WriteEntryRecord(pos, e);
         if (!lazyWrite_) EntryFile().Sync();
@@ -635,24 +644,23 @@ void TGeoDB::DeleteEntry(int n) {
     const auto pos = static_cast<int32_t>(n - 1);
     const auto last = static_cast<int32_t>(entries_.size() - 1);
     auto& f = EntryFile();
-    try {
-        if (pos != last) {
-            WriteEntryRecord(pos, entries_[last]);
-            if (!lazyWrite_) f.Sync();
-        }
-        // Inside a batch the file is cut when the batch ends, so that a power
-        // loss can never keep the cut without the moved record.
-        if (!lazyWrite_) {
+    if (lazyWrite_) {
+        DeleteInBatch(pos, last);
+    } else {
+        try {
+            if (pos != last) WriteEntryRecord(pos, entries_[last]);
+            // The moved record must be durable before the cut can be.
+            if (pos != last || !tail_.empty()) f.Sync();
             f.Truncate(static_cast<uint64_t>(last) * kEntrySize);
             f.Sync();
-            entryFileRecords_ = static_cast<uint64_t>(last);
+            tail_.clear();
+        } catch (const EInOutError&) {
+            try {  // keep the file as the table still is
+                if (pos != last) WriteEntryRecord(pos, entries_[pos]);
+            } catch (...) {
+            }
+            throw;
         }
-    } catch (const EInOutError&) {
-        try {  // keep the file as the table still is
-            if (pos != last) WriteEntryRecord(pos, entries_[pos]);
-        } catch (...) {
-        }
-        throw;
     }
     const TGeoDBEntry removed = entries_[pos];
     if (!lazyWrite_ && !indexesStale_) {
@@ -669,6 +677,33 @@ void TGeoDB::DeleteEntry(int n) {
     entries_.pop_back();
     names_.MoveLastTo(pos);
     if (!lazyWrite_) WriteIndexFiles();
+}
+
+// Inside a batch nothing is flushed, so the file is not cut either: a power
+// loss could keep the cut and lose the moved record. The places behind the
+// last entry (the tail) are cut when the batch ends; until then each holds a
+// copy of a live record, which the next open drops, so that a crash can bring
+// no deleted entry back.
+void TGeoDB::DeleteInBatch(int32_t pos, int32_t last) {
+    const int32_t deleted = entries_[pos].ItemId;
+    if (last == 0) {
+        // Nothing stays that a cut could lose.
+        EntryFile().Truncate(0);
+        tail_.clear();
+        return;
+    }
+    const TGeoDBEntry& live = entries_[pos != last ? last : 0];
+    for (size_t i = 0; i < tail_.size(); ++i)
+        if (tail_[i] == deleted) {
+            WriteEntryRecord(static_cast<int32_t>(entries_.size() + i), live);
+            tail_[i] = live.ItemId;
+        }
+    if (pos != last) {
+        WriteEntryRecord(pos, live);
+    } else {
+        WriteEntryRecord(last, live);
+    }
+    tail_.push_front(live.ItemId);
 }
 
 // ---------------------------------------------------------------- BLOB forms
@@ -722,6 +757,7 @@ void TGeoDB::UpdateBlobFromStream(int n, std::string_view name, const TMemoryStr
 // ---------------------------------------------------------------- reading payloads
 
 void TGeoDB::CheckPayload(const TGeoDBEntry& e, uint64_t payloadBytes) {
+    if (e.Size >= 0 && payloadBytes == 0) return;  // an empty polygon reads nothing
     const uint64_t size = DataFileSize();
     if (e.BlobOffs < 0 || e.Size < 0 || static_cast<uint64_t>(e.BlobOffs) + payloadBytes > size)
         throw EInOutError(DataFileName(), "The payload of entry \"" + e.Name + "\" lies beyond the end of the data file");
@@ -864,7 +900,7 @@ bool TGeoDB::ReadPolygon(int n, TgdbPolygon& polygon) {
         CheckPayload(e, PayloadBytes(e));
         const auto count = static_cast<size_t>(e.Size);
         std::vector<uint8_t> raw(count * kPolygonPointSize);
-        if (DataFile().Read(static_cast<uint64_t>(e.BlobOffs), raw.data(), raw.size()) != raw.size())
+        if (count && DataFile().Read(static_cast<uint64_t>(e.BlobOffs), raw.data(), raw.size()) != raw.size())
             throw EInOutError(DataFileName(), "Unexpected end of the data file");
         polygon.resize(count);
         const size_t step = count / 100 + 1;
@@ -947,7 +983,7 @@ void TGeoDB::CompactData() {
         fs_.SyncDir(dataTmp);
         fs_.Rename(dataTmp, dataName);
         entries_ = std::move(moved);
-        entryFileRecords_ = entries_.size();
+        tail_.clear();
         try {
             fs_.SyncDir(dataName);
             fs_.Rename(entryTmp, entryName);
@@ -1014,7 +1050,9 @@ TPattern ParsePattern(std::string_view pattern) {
     TPattern p;
     p.Exact = !pattern.empty() && pattern[0] == '=';
     if (p.Exact) pattern.remove_prefix(1);
-    p.Body = LowerAscii(CutUtf8(pattern, kNameCapacity));
+    // An exact name too long for the field is compared as it would be stored.
+    p.Body = LowerAscii(p.Exact && pattern.size() > kNameCapacity ? StoredText(pattern, kNameCapacity)
+                                                                   : std::string(CutUtf8(pattern, kNameCapacity)));
     return p;
 }
 

@@ -11,6 +11,7 @@
 // before it returns, except inside a LazyWrite batch, which is made durable
 // when it ends. Interrupted operations are completed or undone at the next
 // open; indexes that disagree with the entry table are rebuilt then.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -152,6 +153,7 @@ private:
     void MaterializeIndexes();
     void IndexInsert(int32_t pos);
     void IndexRemove(int32_t pos);
+    void DeleteInBatch(int32_t pos, int32_t last);
 
     struct TSource {
         std::string Path;
@@ -188,9 +190,9 @@ private:
     bool indexesStale_ = false;
     std::unordered_map<int32_t, int32_t> idToPos_;
     TNameSearch names_;
-    // Entry-file records beyond the last entry, left by deletions inside a
-    // LazyWrite batch; cut off when the batch ends.
-    uint64_t entryFileRecords_ = 0;
+    // ItemIds of the records that stand behind the last entry in the entry
+    // file (deletions inside a LazyWrite batch); cut off when it ends.
+    std::deque<int32_t> tail_;
     std::unique_ptr<TFileHandle> dataFile_, entryFile_;
     uint64_t dataSize_ = 0;
     bool dataDirty_ = false, entryDirty_ = false;

@@ -72,7 +72,6 @@ TStep Delete(int n) {  // 0: the last entry
         m.Begin({{id, std::nullopt}});
         db.DeleteEntry(which);
         m.present.erase(id);
-        if (db.LazyWrite()) m.mayReappear.insert(id);
     };
 }
 

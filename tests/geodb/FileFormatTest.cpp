@@ -119,11 +119,12 @@ TEST(FileFormat, NamesAndDescriptionsAreCutToTheirCapacity) {
     EXPECT_EQ(m.db.Description(), std::string(60, 'd'));
     EXPECT_EQ(m.File(".kvlgdd")[8], 60);
 
-    // A cut never splits a character: 30 two-byte letters are cut to 29.
+    // A cut never splits a character: 30 two-byte letters outside
+    // Windows-1252 are cut to 29.
     std::string accents;
-    for (int i = 0; i < 30; ++i) accents += "\xC3\xA9";
+    for (int i = 0; i < 30; ++i) accents += "\xC5\x9B";  // U+015B
     m.AddBlob(accents, {});
-    EXPECT_EQ(m.db.GetEntry(3).Name.size(), 58u);
+    EXPECT_EQ(m.db.GetEntry(3).Name, accents.substr(0, 58));
 }
 
 TEST(FileFormat, OlderWindows1252NamesAreReadAsText) {
@@ -135,6 +136,23 @@ TEST(FileFormat, OlderWindows1252NamesAreReadAsText) {
     m.db.SetDBName("");
     m.db.SetDBName("/db/test");
     EXPECT_EQ(m.db.GetEntry(1).Name, "K\xC3\xB6ln");
+
+    // A full-length old name does not fit its field in UTF-8; rewriting the
+    // record keeps it whole.
+    auto& raw = m.File(".kvlgds");
+    raw[4] = 59;
+    std::fill(raw.begin() + 5, raw.begin() + 64, char(0xE4));  // "ä" x 59
+    m.db.SetDBName("/db/test");
+    const std::string wide = m.db.GetEntry(1).Name;
+    ASSERT_EQ(wide.size(), 118u);
+    auto record = m.db.GetEntry(1);
+    record.Tag = 5;
+    m.db.UpdateEntryRecord(1, record);
+    m.db.CompactData();
+    EXPECT_EQ(m.db.GetEntry(1).Name, wide);
+    m.db.SetDBName("/db/test");
+    EXPECT_EQ(m.db.GetEntry(1).Name, wide);
+    EXPECT_EQ(m.db.FindEntry("=" + wide), 1);
 }
 
 }  // namespace
