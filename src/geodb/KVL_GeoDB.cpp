@@ -6,7 +6,6 @@
 #include <deque>
 #include <limits>
 #include <optional>
-#include <unordered_set>
 
 #include "OleDate.h"
 
@@ -15,6 +14,7 @@ namespace velmora {
 namespace {
 
 constexpr size_t kBlock = 16384;
+constexpr int32_t kCounterReserve = 1024;
 constexpr const char* kAddDataMsg = "\": AddData: cannot open database.";
 constexpr const char* kSetDescriptionMsg = "\": SetDescription: cannot open database.";
 constexpr const char* kSetRevisionMsg = "\": SetRevision: cannot open database.";
@@ -39,19 +39,29 @@ bool FileNameSafe(unsigned char c) {
     return std::strchr("!#$%&'()-.@^_`{}~", c) != nullptr && c != 0;
 }
 
-std::vector<uint8_t> ReadWhole(TFileSystem& fs, const std::string& path) {
+struct TBytes {
+    std::unique_ptr<uint8_t[]> Data;
+    size_t Size = 0;
+    const uint8_t* data() const { return Data.get(); }
+    size_t size() const { return Size; }
+    bool operator==(const TBytes& o) const { return Size == o.Size && std::equal(data(), data() + Size, o.data()); }
+};
+
+TBytes ReadWhole(TFileSystem& fs, const std::string& path) {
     auto f = fs.Open(path, TOpenMode::omRead);
-    std::vector<uint8_t> bytes(f->Size());
-    bytes.resize(f->Read(0, bytes.data(), bytes.size()));
+    TBytes bytes;
+    const auto size = static_cast<size_t>(f->Size());
+    bytes.Data = std::make_unique_for_overwrite<uint8_t[]>(size);
+    bytes.Size = f->Read(0, bytes.Data.get(), size);
     return bytes;
 }
 
-bool SameRecordsApartFromOffsets(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+bool SameRecordsApartFromOffsets(const TBytes& a, const TBytes& b) {
     if (a.size() != b.size() || a.size() % kEntrySize) return false;
     for (size_t at = 0; at < a.size(); at += kEntrySize) {
         // BlobOffs lies at bytes 76..79 of a record.
-        if (!std::equal(&a[at], &a[at + 76], &b[at]) ||
-            !std::equal(&a[at + 80], &a[at + kEntrySize], &b[at + 80]))
+        const uint8_t *x = a.data() + at, *y = b.data() + at;
+        if (!std::equal(x, x + 76, y) || !std::equal(x + 80, x + kEntrySize, y + 80))
             return false;
     }
     return true;
@@ -131,10 +141,13 @@ uint64_t TGeoDB::DataFileSize() {
     return fs_.Stat(DataFileName()).Size;
 }
 
-void TGeoDB::WriteHeader() {
+void TGeoDB::WriteHeader(int32_t reserve) {
+    TDBHeader h = header_;
+    h.ItemCounter += reserve;
     uint8_t buf[kHeaderSize];
-    EncodeHeader(header_, buf);
+    EncodeHeader(h, buf);
     DataFile().Write(0, buf, kHeaderSize);
+    storedCounter_ = h.ItemCounter;
     dataSize_ = std::max<uint64_t>(dataSize_, kHeaderSize);
     dataDirty_ = true;
 }
@@ -168,9 +181,9 @@ void TGeoDB::WriteIndexFiles() {
                 PutI32(p + 4, indexes_.Coord[i - 1][k].Pos);
             }
         }
-        auto f = fs_.Open(IndexFileName(i), TOpenMode::omCreate);
-        f->Write(0, buf.data(), buf.size());
-        f->Sync();
+        // Not flushed: index files are checked against the entries at open
+        // and rebuilt when they disagree, so they need no durability.
+        fs_.Open(IndexFileName(i), TOpenMode::omCreate)->Write(0, buf.data(), buf.size());
     }
 }
 
@@ -241,22 +254,19 @@ void TGeoDB::Open(const std::string& base) {
 
     // Entry table.
     header_ = TDBHeader{};
-    std::vector<uint8_t> raw;
+    TBytes raw;
     if (haveEntries) raw = ReadWhole(fs_, entryName);
     const size_t physical = raw.size() / kEntrySize;
     entries_.clear();
     entries_.reserve(physical);
-    for (size_t i = 0; i < physical; ++i) entries_.push_back(DecodeEntry(raw.data() + i * kEntrySize));
+    idToPos_.clear();
+    idToPos_.reserve(physical);
     // A deletion that stopped between moving the last record and cutting
     // the file leaves that record twice. Records only ever move to lower
     // places, so the first copy of an ItemId is the live one.
-    {
-        std::unordered_set<int32_t> seen;
-        std::vector<TGeoDBEntry> kept;
-        kept.reserve(entries_.size());
-        for (auto& e : entries_)
-            if (seen.insert(e.ItemId).second) kept.push_back(std::move(e));
-        entries_ = std::move(kept);
+    for (size_t i = 0; i < physical; ++i) {
+        TGeoDBEntry e = DecodeEntry(raw.data() + i * kEntrySize);
+        if (idToPos_.emplace(e.ItemId, static_cast<int32_t>(entries_.size())).second) entries_.push_back(std::move(e));
     }
 
     // Data file header.
@@ -322,15 +332,13 @@ void TGeoDB::Open(const std::string& base) {
     }
     if (created) fs_.SyncDir(dataName);
 
-    idToPos_.clear();
     names_.Clear();
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        idToPos_[entries_[i].ItemId] = static_cast<int32_t>(i);
-        names_.Append(entries_[i].Name);
-    }
+    names_.Reserve(entries_.size());
+    for (const auto& e : entries_) names_.Append(e.Name);
     // The counter must stay ahead of every identifier handed out.
     int32_t largest = header_.ItemCounter;
     for (const auto& e : entries_) largest = std::max(largest, e.ItemId);
+    storedCounter_ = header_.ItemCounter;
     if (largest != header_.ItemCounter) {
         header_.ItemCounter = largest;
         TOperation op(*this);
@@ -369,7 +377,8 @@ void TGeoDB::SetLazyWrite(bool value) {
         lazyWrite_ = value;
         return;
     }
-    // End of a batch: data before records, records before cutting the file.
+    // End of a batch: counter and data before records, records before cutting
+    // the file.
     struct TEndBatch {
         TGeoDB& db;
         ~TEndBatch() {
@@ -377,6 +386,7 @@ void TGeoDB::SetLazyWrite(bool value) {
             if (db.opDepth_ == 0) db.CloseFiles();
         }
     } endBatch{*this};
+    if (storedCounter_ != header_.ItemCounter) WriteHeader();
     if (dataDirty_ && dataFile_) dataFile_->Sync();
     dataDirty_ = false;
     if (entryDirty_ || !tail_.empty()) {
@@ -464,26 +474,30 @@ void TGeoDB::StorePayload(TGeoDBEntry& e, const TgdbPolygon& polygon, uint8_t po
             e.DateTime = UnixToOleLocal(source->Info.ModTime);
             size = source->Info.Size;
         }
-    appendLimitCheck(kBlobHeaderSize + size);
+        appendLimitCheck(kBlobHeaderSize + size);
         e.Size = static_cast<int32_t>(size);
         e.BlobOffs = static_cast<int32_t>(start);
-        df.Write(start, header.Bytes.data(), kBlobHeaderSize);
+        // The BLOB header goes out with the first block: one write for a
+        // small payload.
+        copyBuf_.resize(kBlobHeaderSize + kBlock);
+        std::memcpy(copyBuf_.data(), header.Bytes.data(), kBlobHeaderSize);
+        size_t pending = kBlobHeaderSize;
         uint64_t done = 0;
-        buf.resize(kBlock);
-        while (done < size) {
-            size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - done));
-            const uint8_t* p = buf.data();
+        do {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - done));
+            uint8_t* dst = copyBuf_.data() + pending;
             if (source) {
-                if (source->File->Read(done, buf.data(), n) != n)
+                if (source->File->Read(done, dst, n) != n)
                     throw EInOutError(source->Path, "The file became shorter while it was read");
-            } else {
-                p = static_cast<const uint8_t*>(data) + done;
+            } else if (n) {
+                std::memcpy(dst, static_cast<const uint8_t*>(data) + done, n);
             }
-            df.Write(start + kBlobHeaderSize + done, p, n);
+            df.Write(start + kBlobHeaderSize + done - pending, copyBuf_.data(), pending + n);
+            pending = 0;
             done += n;
             // Files report every block, memory blocks only full ones.
-            if (source || n == kBlock) Event(Percent(done, size));
-        }
+            if (n && (source || n == kBlock)) Event(Percent(done, size));
+        } while (done < size);
         dataSize_ = start + kBlobHeaderSize + size;
     } else {
         const size_t count = polygon.size();
@@ -534,10 +548,15 @@ int TGeoDB::AddDataFrom(std::string_view name, const TgdbPolygon& polygon, uint8
     std::optional<TSource> source;
     if (!sourcePath.empty() && fields.ItemType == itBLOB) source = OpenSource(sourcePath);
     ++header_.ItemCounter;
-    try {
-        WriteHeader();
-    } catch (const EInOutError&) {
-        Raise(kAddDataMsg);
+    // Inside a batch the stored counter runs ahead by a reserve, so that the
+    // header is written once per reserve and yet no ItemId handed out before
+    // a crash can come again; the batch end stores the exact value.
+    if (!lazyWrite_ || header_.ItemCounter > storedCounter_) {
+        try {
+            WriteHeader(lazyWrite_ ? kCounterReserve : 0);
+        } catch (const EInOutError&) {
+            Raise(kAddDataMsg);
+        }
     }
     TGeoDBEntry e = BuildRecord(name, fields);
     e.ItemId = header_.ItemCounter;
@@ -984,6 +1003,7 @@ void TGeoDB::CompactData() {
         fs_.Rename(dataTmp, dataName);
         entries_ = std::move(moved);
         tail_.clear();
+        storedCounter_ = header_.ItemCounter;
         try {
             fs_.SyncDir(dataName);
             fs_.Rename(entryTmp, entryName);
@@ -1039,9 +1059,13 @@ TItemIdIndexItem TGeoDB::ItemIdIndexItem(int k) {
 
 namespace {
 
+// A name pattern, lower-cased into a buffer of its own (lookups are hot).
 struct TPattern {
     bool Exact = false;
-    std::string Body;  // lower-cased, at most one name long
+    char Short[kNameCapacity];
+    size_t Length = 0;
+    std::string Long;  // an exact name that had to be stored first
+    std::string_view Body() const { return Long.empty() ? std::string_view(Short, Length) : Long; }
 };
 
 // A leading "=" asks for the exact name. It is dropped before the pattern is
@@ -1050,9 +1074,13 @@ TPattern ParsePattern(std::string_view pattern) {
     TPattern p;
     p.Exact = !pattern.empty() && pattern[0] == '=';
     if (p.Exact) pattern.remove_prefix(1);
-    // An exact name too long for the field is compared as it would be stored.
-    p.Body = LowerAscii(p.Exact && pattern.size() > kNameCapacity ? StoredText(pattern, kNameCapacity)
-                                                                   : std::string(CutUtf8(pattern, kNameCapacity)));
+    if (p.Exact && pattern.size() > kNameCapacity) {
+        // An exact name too long for the field is compared as it would be stored.
+        p.Long = LowerAscii(StoredText(pattern, kNameCapacity));
+        return p;
+    }
+    const auto cut = CutUtf8(pattern, kNameCapacity);
+    for (char c : cut) p.Short[p.Length++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     return p;
 }
 
@@ -1062,11 +1090,9 @@ int TGeoDB::FindEntry(std::string_view pattern) {
     if (!IsOpen()) return 0;
     TPattern p = ParsePattern(pattern);
     auto any = [](int32_t) { return true; };
-    int32_t pos;
-    if (p.Exact) pos = names_.FindExact(p.Body, 0, any);
-    else if (p.Body.empty()) return 0;
-    else pos = names_.FindSubstring(p.Body, 0, any);
-    return pos + 1;
+    if (p.Exact) return names_.FindExact(p.Body(), 0, any) + 1;
+    if (p.Body().empty()) return 0;
+    return names_.FindSubstring(p.Body(), 0, any) + 1;
 }
 
 int TGeoDB::FindEntryFiltered(std::string_view pattern, int itemType, int cfg, int start) {
@@ -1077,19 +1103,13 @@ int TGeoDB::FindEntryFiltered(std::string_view pattern, int itemType, int cfg, i
         return (cfg == 255 || e.CFg == cfg) && (itemType == itUndefined || e.ItemType == itemType);
     };
     TPattern p = ParsePattern(pattern);
-    int32_t pos = -1;
-    if (p.Body.empty()) {
+    if (p.Body().empty()) {
         for (int32_t i = from; i < NumEntries(); ++i)
-            if (accept(i)) {
-                pos = i;
-                break;
-            }
-    } else if (p.Exact) {
-        pos = names_.FindExact(p.Body, from, accept);
-    } else {
-        pos = names_.FindSubstring(p.Body, from, accept);
+            if (accept(i)) return i + 1;
+        return 0;
     }
-    return pos + 1;
+    if (p.Exact) return names_.FindExact(p.Body(), from, accept) + 1;
+    return names_.FindSubstring(p.Body(), from, accept) + 1;
 }
 
 }  // namespace velmora

@@ -147,7 +147,8 @@ private:
     TFileHandle& EntryFile();
     class TOperation;
     void CloseFiles();
-    void WriteHeader();
+    // Writes the header with the item counter raised by `reserve`.
+    void WriteHeader(int32_t reserve = 0);
     void WriteEntryRecord(int32_t pos, const TGeoDBEntry& e);
     void WriteIndexFiles();
     void MaterializeIndexes();
@@ -193,6 +194,8 @@ private:
     // ItemIds of the records that stand behind the last entry in the entry
     // file (deletions inside a LazyWrite batch); cut off when it ends.
     std::deque<int32_t> tail_;
+    int32_t storedCounter_ = 0;     // the item counter in the file
+    std::vector<uint8_t> copyBuf_;  // reused for every payload
     std::unique_ptr<TFileHandle> dataFile_, entryFile_;
     uint64_t dataSize_ = 0;
     bool dataDirty_ = false, entryDirty_ = false;

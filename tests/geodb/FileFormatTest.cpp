@@ -141,10 +141,11 @@ TEST(FileFormat, OlderWindows1252NamesAreReadAsText) {
     // record keeps it whole.
     auto& raw = m.File(".kvlgds");
     raw[4] = 59;
-    std::fill(raw.begin() + 5, raw.begin() + 64, char(0xE4));  // "ä" x 59
+    std::fill(raw.begin() + 5, raw.begin() + 64, char(0xE4));  // "ä" x 58 and "z"
+    raw[63] = 'z';
     m.db.SetDBName("/db/test");
     const std::string wide = m.db.GetEntry(1).Name;
-    ASSERT_EQ(wide.size(), 118u);
+    ASSERT_EQ(wide.size(), 117u);
     auto record = m.db.GetEntry(1);
     record.Tag = 5;
     m.db.UpdateEntryRecord(1, record);
@@ -153,6 +154,8 @@ TEST(FileFormat, OlderWindows1252NamesAreReadAsText) {
     m.db.SetDBName("/db/test");
     EXPECT_EQ(m.db.GetEntry(1).Name, wide);
     EXPECT_EQ(m.db.FindEntry("=" + wide), 1);
+    EXPECT_EQ(m.db.FindEntry("\xC3\xA4z"), 1) << "found beyond the first 63 bytes";
+    EXPECT_EQ(m.db.FindEntry("\xC3\xA4\xC3\xA4"), 1);
 }
 
 }  // namespace
