@@ -44,7 +44,6 @@ struct TBytes {
     size_t Size = 0;
     const uint8_t* data() const { return Data.get(); }
     size_t size() const { return Size; }
-    bool operator==(const TBytes& o) const { return Size == o.Size && std::equal(data(), data() + Size, o.data()); }
 };
 
 TBytes ReadWhole(TFileSystem& fs, const std::string& path) {
@@ -56,13 +55,18 @@ TBytes ReadWhole(TFileSystem& fs, const std::string& path) {
     return bytes;
 }
 
-bool SameRecordsApartFromOffsets(const TBytes& a, const TBytes& b) {
-    if (a.size() != b.size() || a.size() % kEntrySize) return false;
-    for (size_t at = 0; at < a.size(); at += kEntrySize) {
-        // BlobOffs lies at bytes 76..79 of a record.
-        const uint8_t *x = a.data() + at, *y = b.data() + at;
-        if (!std::equal(x, x + 76, y) || !std::equal(x + 80, x + kEntrySize, y + 80))
-            return false;
+// Whether `fresh` is the entry file that a compaction wrote for `current`:
+// the same identifiers in the same places, every payload inside the data file
+// of `dataSize` bytes.
+bool IsCompactedEntryFile(const TBytes& fresh, const TBytes& current, uint64_t dataSize) {
+    if (fresh.size() != current.size() || fresh.size() % kEntrySize) return false;
+    for (size_t at = 0; at < fresh.size(); at += kEntrySize) {
+        const TGeoDBEntry e = DecodeEntry(fresh.data() + at);
+        if (e.ItemId != GetI32(current.data() + at)) return false;
+        uint64_t bytes = 0;
+        if (e.ItemType == itBLOB) bytes = kBlobHeaderSize + static_cast<uint64_t>(std::max(e.Size, 0));
+        else if (IsPolygonType(e.ItemType)) bytes = kPolygonPointSize * static_cast<uint64_t>(std::max(e.Size, 0));
+        if (bytes && (e.BlobOffs < 0 || static_cast<uint64_t>(e.BlobOffs) + bytes > dataSize)) return false;
     }
     return true;
 }
@@ -216,9 +220,10 @@ void TGeoDB::RecoverCompaction(const std::string& base) {
         if (fs_.Exists(entryTmp)) fs_.Remove(entryTmp);
         fs_.SyncDir(dataTmp);
     } else if (fs_.Exists(entryTmp)) {
-        // The new data file is in place. Its entry file holds the same records
-        // with new offsets; anything else is not ours and goes.
-        if (SameRecordsApartFromOffsets(ReadWhole(fs_, entryTmp), ReadWhole(fs_, base + ".kvlgds")))
+        // The new data file is in place; its entry file holds the same entries
+        // with new offsets. A file that is not that is not ours and goes.
+        if (IsCompactedEntryFile(ReadWhole(fs_, entryTmp), ReadWhole(fs_, base + ".kvlgds"),
+                                 fs_.Stat(base + ".kvlgdd").Size))
             fs_.Rename(entryTmp, base + ".kvlgds");
         else
             fs_.Remove(entryTmp);

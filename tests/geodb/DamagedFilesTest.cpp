@@ -190,3 +190,46 @@ TEST(DamagedFiles, LongSourcePathsReadTheNamedFile) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(DamagedFiles, CompactionStoppedAfterItsCommitIsCompletedForOddRecords) {
+    // Records as other programs leave them: bytes behind the name that are
+    // not spaces, padding that is not zero.
+    auto make = [](TDamaged& d) {
+        auto& e = d.File(".kvlgds");
+        for (size_t at = 0; at < e.size(); at += 120) {
+            e[at + 60] = 'X';
+            e[at + 70] = 1;
+        }
+        d.Reopen();
+        d.db.DeleteEntry(1);
+    };
+    uint64_t writes = 0;
+    {
+        TDamaged dry;
+        make(dry);
+        const auto before = dry.fs.MutationCount();
+        dry.db.CompactData();
+        writes = dry.fs.MutationCount() - before;
+    }
+    TDamaged d;
+    make(d);
+    d.fs.FailAt(d.fs.MutationCount() + writes, TFaultKind::fkCrash);  // the last rename
+    EXPECT_THROW(d.db.CompactData(), TSimulatedCrash);
+    d.fs.Recover(false);
+    ASSERT_TRUE(d.fs.Exists("/db/test.kvlgds_$aux"));
+    TGeoDB db("GeoDB1", d.fs);
+    db.SetDBName("/db/test");
+    ASSERT_EQ(db.NumEntries(), 2);
+    TMemoryStream s;
+    TBlobHeader h;
+    ASSERT_TRUE(db.RetrieveBLOB(1, s, h));
+    EXPECT_EQ(s.Data, Pattern(100, 2));
+    ASSERT_TRUE(db.RetrieveBLOB(2, s, h));
+    EXPECT_EQ(s.Data, Pattern(100, 1));
+}
+
+}  // namespace
+}  // namespace velmora::test
