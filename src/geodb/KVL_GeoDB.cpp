@@ -16,6 +16,7 @@ namespace {
 constexpr size_t kBlock = 16384;
 constexpr int32_t kCounterReserve = 1024;
 constexpr const char* kAddDataMsg = "\": AddData: cannot open database.";
+constexpr const char* kNoMoreIdsMsg = "\": AddData: no ItemId is left.";
 constexpr const char* kSetDescriptionMsg = "\": SetDescription: cannot open database.";
 constexpr const char* kSetRevisionMsg = "\": SetRevision: cannot open database.";
 constexpr const char* kInvalidFilenameMsg = "\": RetrieveBLOB: invalid filename.";
@@ -147,7 +148,8 @@ uint64_t TGeoDB::DataFileSize() {
 
 void TGeoDB::WriteHeader(int32_t reserve) {
     TDBHeader h = header_;
-    h.ItemCounter += reserve;
+    h.ItemCounter = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{h.ItemCounter} + reserve, std::numeric_limits<int32_t>::max()));
     uint8_t buf[kHeaderSize];
     EncodeHeader(h, buf);
     DataFile().Write(0, buf, kHeaderSize);
@@ -552,6 +554,7 @@ int TGeoDB::AddDataFrom(std::string_view name, const TgdbPolygon& polygon, uint8
     // A source that cannot be read fails before anything changes.
     std::optional<TSource> source;
     if (!sourcePath.empty() && fields.ItemType == itBLOB) source = OpenSource(sourcePath);
+    if (header_.ItemCounter == std::numeric_limits<int32_t>::max()) Raise(kNoMoreIdsMsg);
     ++header_.ItemCounter;
     // Inside a batch the stored counter runs ahead by a reserve, so that the
     // header is written once per reserve and yet no ItemId handed out before

@@ -355,3 +355,21 @@ TEST(Operations, SwitchingDatabasesFlushesTheBatch) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(Operations, TheLastItemIdIsHandedOutOnce) {
+    TMemDB m;
+    m.db.SetDBName("");
+    PutI32(m.File(".kvlgdd").data(), std::numeric_limits<int32_t>::max() - 1);
+    m.db.SetDBName("/db/test");
+    m.db.SetLazyWrite(true);
+    EXPECT_EQ(m.AddBlob("last", {}), 1);
+    EXPECT_EQ(m.db.GetEntry(1).ItemId, std::numeric_limits<int32_t>::max());
+    EXPECT_THROW(m.AddBlob("one too many", {}), EKVLGeoDBError);
+    EXPECT_EQ(m.db.NumEntries(), 1);
+}
+
+}  // namespace
+}  // namespace velmora::test
