@@ -3,16 +3,15 @@
 #include <unordered_set>
 
 #include "GeoDBIndexes.h"
+#include "GeoDBInternal.h"
 #include "KVL_GeoDB.h"
 
 namespace velmora {
 namespace {
 
 std::vector<uint8_t> ReadAll(TFileSystem& fs, const std::string& path) {
-    auto f = fs.Open(path, TOpenMode::omRead);
-    std::vector<uint8_t> bytes(f->Size());
-    bytes.resize(f->Read(0, bytes.data(), bytes.size()));
-    return bytes;
+    auto bytes = geodb_detail::ReadWhole(fs, path);
+    return {bytes.data(), bytes.data() + bytes.size()};
 }
 
 }  // namespace
@@ -51,12 +50,11 @@ std::vector<std::string> CheckGeoDBFiles(const std::string& dbName, TFileSystem&
         const std::string what = "entry " + std::to_string(i + 1) + " (ItemId " + std::to_string(e.ItemId) + ")";
         if (!ids.insert(e.ItemId).second) report(what + ": ItemId occurs twice");
         if (e.ItemId > header.ItemCounter) report(what + ": ItemId above the item counter");
-        uint64_t len = 0;
-        if (e.ItemType == itBLOB) len = kBlobHeaderSize + static_cast<uint64_t>(std::max(e.Size, 0));
-        else if (IsPolygonType(e.ItemType)) len = kPolygonPointSize * static_cast<uint64_t>(std::max(e.Size, 0));
+        const uint64_t len = PayloadBytes(e);
+        // An empty polygon reads nothing, wherever its offset points.
         if ((e.ItemType == itBLOB || IsPolygonType(e.ItemType)) &&
-            (e.Size < 0 || e.BlobOffs < static_cast<int32_t>(kHeaderSize) ||
-             static_cast<uint64_t>(e.BlobOffs) + len > data.size()))
+            (e.Size < 0 || (len > 0 && (e.BlobOffs < static_cast<int32_t>(kHeaderSize) ||
+                                        static_cast<uint64_t>(e.BlobOffs) + len > data.size()))))
             report(what + ": payload outside the data file");
     }
 

@@ -138,6 +138,13 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
+uint64_t PayloadBytes(const TGeoDBEntry& e) {
+    const auto size = static_cast<uint64_t>(std::max<int32_t>(e.Size, 0));
+    if (e.ItemType == itBLOB) return size + kBlobHeaderSize;
+    if (IsPolygonType(e.ItemType)) return size * kPolygonPointSize;
+    return 0;
+}
+
 void TBlobHeader::Clear() {
     for (size_t off : {kSlot0, kSlot1, kSourcePath, kSlot3, kSlot4}) Bytes[off] = 0;
 }

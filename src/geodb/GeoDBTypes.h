@@ -96,6 +96,10 @@ struct TIxLLRec {
 using TIxItemIDRecArray = std::vector<TIxItemIDRec>;
 using TIxLLRecArray = std::vector<TIxLLRec>;
 
+// Bytes that an entry's payload takes in the data file (BLOB header
+// included); 0 for entries without payload. Negative sizes count as 0.
+uint64_t PayloadBytes(const TGeoDBEntry& e);
+
 // Encoding and decoding.
 void EncodeEntry(const TGeoDBEntry& e, uint8_t* out);
 TGeoDBEntry DecodeEntry(const uint8_t* in);

@@ -145,7 +145,20 @@ private:
 
     TFileHandle& DataFile();
     TFileHandle& EntryFile();
-    class TOperation;
+    // Closes the cached files when the outermost operation ends, unless a
+    // LazyWrite batch keeps them open; runs on failure too.
+    class TOperation {
+    public:
+        explicit TOperation(TGeoDB& db) : db_(db) { ++db_.opDepth_; }
+        ~TOperation() {
+            if (--db_.opDepth_ == 0 && !db_.lazyWrite_) db_.CloseFiles();
+        }
+        TOperation(const TOperation&) = delete;
+        TOperation& operator=(const TOperation&) = delete;
+
+    private:
+        TGeoDB& db_;
+    };
     void CloseFiles();
     // Writes the header with the item counter raised by `reserve`.
     void WriteHeader(int32_t reserve = 0);

@@ -82,6 +82,11 @@ TEST(Operations, ProgressEventsFollowTheBlocksCopied) {
     EXPECT_EQ(m.events, (std::vector<int>{0, 41, 82, 100, 100}));
 
     m.events.clear();
+    ASSERT_TRUE(m.db.RetrieveBLOB(1, "/out/big.bin", h));
+    EXPECT_EQ(m.fs.Contents("/out/big.bin"), data);
+    EXPECT_EQ(m.events, (std::vector<int>{0, 41, 82, 100, 100}));
+
+    m.events.clear();
     TMemoryStream stream;
     ASSERT_TRUE(m.db.RetrieveBLOB(2, stream, h));
     EXPECT_EQ(stream.Data, data);
