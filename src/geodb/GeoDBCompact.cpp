@@ -58,7 +58,8 @@ void TGeoDB::CompactData() {
             if (e.BlobOffs == kNoBlob) continue;
             const uint64_t len = PayloadBytes(e);
             if (len == 0) continue;
-            if (e.BlobOffs < 0 || e.Size < 0 || static_cast<uint64_t>(e.BlobOffs) + len > sourceSize)
+            if (e.BlobOffs < static_cast<int32_t>(kHeaderSize) || e.Size < 0 ||
+                static_cast<uint64_t>(e.BlobOffs) + len > sourceSize)
                 throw EInOutError(dataName, "The payload of entry \"" + e.Name + "\" lies beyond the end of the data file");
             if (targetSize + len > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
                 throw EInOutError(dataTmp, "The data file would exceed 2 GiB");

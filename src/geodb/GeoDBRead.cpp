@@ -27,7 +27,10 @@ bool FileNameSafe(unsigned char c) {
 void TGeoDB::CheckPayload(const TGeoDBEntry& e, uint64_t payloadBytes) {
     if (e.Size >= 0 && payloadBytes == 0) return;  // an empty polygon reads nothing
     const uint64_t size = DataFileSize();
-    if (e.BlobOffs < 0 || e.Size < 0 || static_cast<uint64_t>(e.BlobOffs) + payloadBytes > size)
+    // A payload never overlaps the database header: writing there would
+    // destroy the item counter.
+    if (e.BlobOffs < static_cast<int32_t>(kHeaderSize) || e.Size < 0 ||
+        static_cast<uint64_t>(e.BlobOffs) + payloadBytes > size)
         throw EInOutError(DataFileName(), "The payload of entry \"" + e.Name + "\" lies beyond the end of the data file");
 }
 

@@ -78,6 +78,7 @@ TEST(DamagedFiles, PayloadsOutsideTheDataFileRaiseInputOutputErrors) {
     } cases[] = {
         {"offset beyond the end", 76, 1 << 30},
         {"negative offset", 76, -5},
+        {"offset inside the database header", 76, 100},
         {"huge size", 112, 0x7FFFFFFF},
         {"negative size", 112, -100},
         {"payload runs past the end", 76, 260 + 2 * 1124 + 1000},
@@ -96,6 +97,15 @@ TEST(DamagedFiles, PayloadsOutsideTheDataFileRaiseInputOutputErrors) {
             EXPECT_THROW(d.db.RetrieveBLOB(1, 200, buf.data(), h), EInOutError) << c.what;
         }
         EXPECT_THROW(d.db.CompactData(), EInOutError) << c.what;
+        const auto header = std::vector<uint8_t>(d.File(".kvlgdd").begin(), d.File(".kvlgdd").begin() + 260);
+        TBlobHeader junk;
+        junk.SetString(0, 255, "junk");
+        try {
+            d.db.WriteBlobHeader(1, junk);  // refused or, where the header itself is sound, done
+        } catch (const EInOutError&) {
+        }
+        EXPECT_EQ(std::vector<uint8_t>(d.File(".kvlgdd").begin(), d.File(".kvlgdd").begin() + 260), header)
+            << c.what;
         EXPECT_FALSE(d.fs.Exists("/db/test.kvlgdd_$aux")) << c.what;
         // The sound entries stay readable and the damage is reported.
         EXPECT_EQ(d.Payload(2), Pattern(100, 1)) << c.what;
