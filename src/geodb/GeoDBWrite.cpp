@@ -189,21 +189,7 @@ void TGeoDB::UpdateDataFrom(int n, std::string_view name, const TgdbPolygon& pol
     TGeoDBEntry e = BuildRecord(name, fields);
     e.ItemId = entries_[pos].ItemId;
     StorePayload(e, polygon, polyAttr, header, data, length, source ? &*source : nullptr);
-    try {
-        WriteEntryRecord(pos, e);
-        if (!lazyWrite_) EntryFile().Sync();
-    } catch (const EInOutError&) {
-        try {
-            WriteEntryRecord(pos, entries_[pos]);
-        } catch (...) {
-        }
-        throw;
-    }
-    IndexRemove(pos);
-    entries_[pos] = e;
-    names_.Set(pos, e.Name);
-    IndexInsert(pos);
-    if (!lazyWrite_) WriteIndexFiles();
+    ReplaceRecord(pos, e);
     Event(100);
 }
 
@@ -218,11 +204,15 @@ void TGeoDB::UpdateEntryRecord(int n, const TGeoDBEntry& record) {
     e.Size = entries_[pos].Size;
     e.ItemId = entries_[pos].ItemId;
     e.Name = StoredText(e.Name, kNameCapacity);
+    ReplaceRecord(pos, e);
+}
+
+void TGeoDB::ReplaceRecord(int32_t pos, const TGeoDBEntry& e) {
     try {
         WriteEntryRecord(pos, e);
         if (!lazyWrite_) EntryFile().Sync();
     } catch (const EInOutError&) {
-        try {
+        try {  // do not leave a torn record behind
             WriteEntryRecord(pos, entries_[pos]);
         } catch (...) {
         }

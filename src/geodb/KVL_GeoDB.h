@@ -168,6 +168,8 @@ private:
     void IndexInsert(int32_t pos);
     void IndexRemove(int32_t pos);
     void DeleteInBatch(int32_t pos, int32_t last);
+    // Writes entry `pos` anew and brings memory and indexes in line.
+    void ReplaceRecord(int32_t pos, const TGeoDBEntry& e);
 
     struct TSource {
         std::string Path;
