@@ -60,7 +60,7 @@ void TGeoDB::CompactData() {
             if (len == 0) continue;
             if (e.BlobOffs < static_cast<int32_t>(kHeaderSize) || e.Size < 0 ||
                 static_cast<uint64_t>(e.BlobOffs) + len > sourceSize)
-                throw EInOutError(dataName, "The payload of entry \"" + e.Name + "\" lies beyond the end of the data file");
+                throw EInOutError(dataName, "The payload of entry \"" + e.Name + "\" lies outside the data file's payloads");
             if (targetSize + len > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
                 throw EInOutError(dataTmp, "The data file would exceed 2 GiB");
             copied = true;

@@ -31,7 +31,7 @@ void TGeoDB::CheckPayload(const TGeoDBEntry& e, uint64_t payloadBytes) {
     // destroy the item counter.
     if (e.BlobOffs < static_cast<int32_t>(kHeaderSize) || e.Size < 0 ||
         static_cast<uint64_t>(e.BlobOffs) + payloadBytes > size)
-        throw EInOutError(DataFileName(), "The payload of entry \"" + e.Name + "\" lies beyond the end of the data file");
+        throw EInOutError(DataFileName(), "The payload of entry \"" + e.Name + "\" lies outside the data file's payloads");
 }
 
 void TGeoDB::CopyOut(const TGeoDBEntry& e, const std::function<void(const uint8_t*, size_t)>& sink) {

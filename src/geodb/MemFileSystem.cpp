@@ -19,7 +19,7 @@ public:
         const auto& d = inode_->Data;
         if (offset >= d.size()) return 0;
         size_t count = std::min<uint64_t>(n, d.size() - offset);
-        std::memcpy(buffer, d.data() + offset, count);
+        if (count) std::memcpy(buffer, d.data() + offset, count);
         return count;
     }
 
