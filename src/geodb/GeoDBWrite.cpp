@@ -287,11 +287,15 @@ void TGeoDB::DeleteInBatch(int32_t pos, int32_t last) {
         return;
     }
     const TGeoDBEntry& live = entries_[pos != last ? last : 0];
-    for (size_t i = 0; i < tail_.size(); ++i)
-        if (tail_[i] == deleted) {
-            WriteEntryRecord(static_cast<int32_t>(entries_.size() + i), live);
-            tail_[i] = live.ItemId;
-        }
+    if (tail_.Copies.count(deleted)) {
+        for (size_t i = 0; i < tail_.Ids.size(); ++i)
+            if (tail_.Ids[i] == deleted) {
+                WriteEntryRecord(static_cast<int32_t>(entries_.size() + i), live);
+                tail_.Ids[i] = live.ItemId;
+                ++tail_.Copies[live.ItemId];
+            }
+        tail_.Copies.erase(deleted);
+    }
     if (pos != last) {
         WriteEntryRecord(pos, live);
     } else {

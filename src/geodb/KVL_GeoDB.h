@@ -207,8 +207,19 @@ private:
     std::unordered_map<int32_t, int32_t> idToPos_;
     TNameSearch names_;
     // ItemIds of the records that stand behind the last entry in the entry
-    // file (deletions inside a LazyWrite batch); cut off when it ends.
-    std::deque<int32_t> tail_;
+    // file (deletions inside a LazyWrite batch); cut off when it ends. Each
+    // is a copy of a live entry.
+    struct TTail {
+        std::deque<int32_t> Ids;                   // front: the place behind the last entry
+        std::unordered_map<int32_t, int> Copies;   // how often each ItemId stands there
+        bool empty() const { return Ids.empty(); }
+        void clear() { Ids.clear(), Copies.clear(); }
+        void push_front(int32_t id) { Ids.push_front(id), ++Copies[id]; }
+        void pop_front() {
+            if (--Copies[Ids.front()] == 0) Copies.erase(Ids.front());
+            Ids.pop_front();
+        }
+    } tail_;
     int32_t storedCounter_ = 0;     // the item counter in the file
     std::vector<uint8_t> copyBuf_;  // reused for every payload
     std::unique_ptr<TFileHandle> dataFile_, entryFile_;
