@@ -1,0 +1,82 @@
+#include "TQtPrompt.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+
+#include "TFrmMessageDialog.h"
+
+namespace velmora {
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+// The dialog's first path: the folder, with the proposed name unless it is a
+// pattern.
+QString StartPath(const TFileRequest& request) {
+    QString path = Q(request.StartDir);
+    if (!request.FileName.empty() && request.FileName.find_first_of("*?") == std::string::npos) {
+        if (!path.isEmpty() && !path.endsWith('/')) path += '/';
+        path += Q(request.FileName);
+    }
+    return path;
+}
+
+}  // namespace
+
+QString QtNameFilter(const std::string& filter) {
+    const QStringList parts = Q(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ');
+        filters << QString("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters.join(";;");
+}
+
+TQtPrompt::TQtPrompt(const TBabelfish2000& bf, QWidget* parent) : bf_(bf), parent_(parent) {}
+
+int TQtPrompt::ShowMessage(const TMessageRequest& request) {
+    return ExecMessageDialog(parent_, bf_.LanguageCode(), bf_.AppName(), request, onHelp_);
+}
+
+std::vector<std::string> TQtPrompt::AskOpenFiles(const TFileRequest& request) {
+    std::vector<std::string> files;
+    if (request.AllowMultiple) {
+        for (const QString& f : QFileDialog::getOpenFileNames(parent_, Q(request.Title), StartPath(request),
+                                                              QtNameFilter(request.Filter)))
+            files.push_back(S(f));
+    } else {
+        const QString f = QFileDialog::getOpenFileName(parent_, Q(request.Title), StartPath(request),
+                                                       QtNameFilter(request.Filter));
+        if (!f.isEmpty()) files.push_back(S(f));
+    }
+    return files;
+}
+
+std::optional<std::string> TQtPrompt::AskSaveFile(const TFileRequest& request) {
+    const QString f = QFileDialog::getSaveFileName(parent_, Q(request.Title), StartPath(request),
+                                                   QtNameFilter(request.Filter));
+    if (f.isEmpty()) return std::nullopt;
+    return S(f);
+}
+
+std::optional<std::string> TQtPrompt::AskFolder(const TFolderRequest& request) {
+    const QString d = QFileDialog::getExistingDirectory(parent_, Q(request.Title), Q(request.StartDir));
+    if (d.isEmpty()) return std::nullopt;
+    return S(d);
+}
+
+std::optional<std::string> TQtPrompt::AskText(const TTextRequest& request) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, Q(request.Title), Q(request.Prompt),
+                                               QLineEdit::Normal, Q(request.Initial), &ok);
+    if (!ok) return std::nullopt;
+    return S(text);
+}
+
+}  // namespace velmora

@@ -1,0 +1,69 @@
+// The help window shows the active language's page or says which is missing.
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <cstdlib>
+
+#include "HelpTopics.h"
+#include "LanguageFiles.h"
+#include "ScriptedPrompt.h"
+#include "ShellFixture.h"
+#include "TFrmHelp.h"
+#include "TFrmMain.h"
+
+namespace velmora::test {
+namespace {
+
+TEST(HelpWindow, ShowsThePageOfTheActiveLanguage) {
+    TTempHome home;
+    home.FillFromData();
+    TBabelfish2000 bf("Velmora");
+    TScriptedPrompt prompt;
+    ChooseLanguage(bf, home.Dir(), home / "velmora.language.deutsch", prompt);
+    TFrmHelp help(bf, home.Dir());
+    EXPECT_TRUE(help.ShowTopic(kMainHelpTopic));
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.Browser()->documentTitle(), "Das Hauptfenster");
+    EXPECT_EQ(help.windowTitle(), "Velmora-Hilfe");
+    EXPECT_EQ(help.findChild<QPushButton*>("Close")->text(), QString::fromUtf8("&Schlie\xC3\x9F"
+                                                                               "en"));
+
+    ChooseLanguage(bf, home.Dir(), home / "velmora.language.english", prompt);
+    EXPECT_TRUE(help.ShowTopic("_select_language.htm"));
+    EXPECT_EQ(help.Browser()->documentTitle(), "Choosing a language");
+    EXPECT_EQ(help.windowTitle(), "Velmora Help");
+}
+
+TEST(HelpWindow, MissingPageIsNamed) {
+    TTempHome home;
+    home.FillFromData();
+    TBabelfish2000 bf("Velmora");
+    LoadLanguageFile(bf, home / "velmora.language.english");
+    TFrmHelp help(bf, home.Dir());
+    EXPECT_FALSE(help.ShowTopic("_prog_options.htm"));
+    const QString text = help.Browser()->toPlainText();
+    EXPECT_TRUE(text.contains("_prog_options.htm")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(home / "help/en/prog_options.htm")))
+        << text.toStdString();
+    EXPECT_TRUE(text.startsWith("The help page")) << text.toStdString();
+    EXPECT_FALSE(help.ShowTopic("../velmora.itl"));
+}
+
+// The main window takes its captions from the active language file.
+TEST(MainWindow, CaptionsComeFromTheActiveLanguage) {
+    TTempHome home;
+    home.FillFromData();
+    WriteBytes(home / "velmora.itl", ReadBytes(home / "velmora.language.deutsch"));
+    ::setenv("VELMORA_HOME", home.Dir().c_str(), 1);
+    TFrmMain window;
+    ::unsetenv("VELMORA_HOME");
+    EXPECT_EQ(window.Translator().LanguageCode(), 2);
+    QStringList menus;
+    for (QAction* a : window.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&Datei", "&Einstellungen", "&Hilfe"}));
+    EXPECT_EQ(window.findChild<QLabel*>("LblStatus")->text(), "Bereit");
+}
+
+}  // namespace
+}  // namespace velmora::test
