@@ -70,17 +70,17 @@ TFrmMessageDialog::TFrmMessageDialog(const TMessageDialogLayout& layout, const T
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (size_t i = 0; i < layout_.Buttons.size(); ++i) {
-        const TMessageButtonSpec& spec = layout_.Buttons[i];
-        auto* button = new QPushButton(QString::fromStdString(spec.Caption), this);
-        button->setObjectName(QString("Button%1").arg(int(spec.Button)));
+        const TMessageButtonSpec& entry = layout_.Buttons[i];
+        auto* button = new QPushButton(QString::fromStdString(entry.Caption), this);
+        button->setObjectName(QString("Button%1").arg(int(entry.Button)));
         button->setAutoDefault(false);
-        if (spec.Button == mbHelp) {
+        if (entry.Button == mbHelp) {
             button->setEnabled(false);
             connect(button, &QPushButton::clicked, this, [this] {
                 if (onHelp_) onHelp_();
             });
         } else {
-            const int result = spec.Result;
+            const int result = entry.Result;
             connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         }
         buttons_.push_back(button);
