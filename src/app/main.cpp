@@ -2,8 +2,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <exception>
+#include <iostream>
 
+#include "AppSession.h"
+#include "ShellFiles.h"
 #include "TFrmMain.h"
+#include "TQSettingsStore.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -12,17 +17,31 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption screenshot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
+    QCommandLineOption screenshot("screenshot", "Save a picture of the main window to FILE and quit.",
+                                  "FILE");
     parser.addOption(screenshot);
     parser.process(app);
 
+    try {
+        velmora::TQSettingsStore store(velmora::SettingsFilePath());
+        velmora::PrepareHomeDirectory(
+            store, velmora::HomeDirectory(),
+            velmora::SupportFilesSource(QCoreApplication::applicationDirPath().toStdString(),
+                                        VELMORA_DATA_DIR));
+    } catch (const std::exception& e) {
+        // The program still starts: a settings file that can't be written
+        // shows its error again when a value is stored.
+        std::cerr << e.what() << '\n';
+    }
+
     velmora::TFrmMain window;
+    if (!window.Created()) return 1;
     window.show();
     if (parser.isSet(screenshot)) {
         // For the documentation: let the window settle, then take its picture.
         QTimer::singleShot(1500, &window, [&] {
             window.grab().save(parser.value(screenshot));
-            QApplication::quit();
+            QApplication::exit(0);  // quit() would close the window and ask first
         });
     }
     return QApplication::exec();

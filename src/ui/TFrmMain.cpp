@@ -1,9 +1,13 @@
 #include "TFrmMain.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <exception>
+#include <filesystem>
 
 #include "HelpTopics.h"
 #include "LanguageFiles.h"
@@ -14,23 +18,23 @@
 
 namespace velmora {
 
-TFrmMain::TFrmMain(QWidget* parent)
-    : QMainWindow(parent), homeDir_(HomeDirectory()), bf_(std::make_unique<TBabelfish2000>("Velmora")) {
+TFrmMain::TFrmMain(IPrompt* prompt, QWidget* parent)
+    : QMainWindow(parent),
+      homeDir_(HomeDirectory()),
+      bf_(std::make_unique<TBabelfish2000>("Velmora")),
+      store_(SettingsFilePath()) {
     setObjectName("FrmMain");
     setWindowTitle("Velmora");
     resize(1024, 720);
-    prompt_ = std::make_unique<TQtPrompt>(*bf_, this);
-    prompt_->SetHelpHandler([this] { MenHelpClick(); });
-
-    // Without an active language file the captions show their English keys;
-    // asking for a language at the first start comes with the start-up.
-    const std::string languageFile = homeDir_ + kActiveLanguageFile;
-    if (FileExists(languageFile)) {
-        try {
-            LoadLanguageFile(*bf_, languageFile);
-        } catch (const std::exception&) {
-        }
+    if (prompt == nullptr) {
+        qtPrompt_ = std::make_unique<TQtPrompt>(*bf_, this);
+        qtPrompt_->SetHelpHandler([this] { MenHelpClick(); });
+        prompt = qtPrompt_.get();
     }
+    prompt_ = prompt;
+    geoDB1_.SetLazyWrite(false);
+    session_ = std::make_unique<TAppSession>(store_, *prompt_, *bf_, geoDB1_, homeDir_);
+    created_ = session_->Create();
 
     auto* file = menuBar()->addMenu("BF_&File");
     file->setObjectName("MenFile");
@@ -56,6 +60,52 @@ TFrmMain::TFrmMain(QWidget* parent)
 
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_ || !created_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TFrmMain::FormShow() {
+    bool ok = false;
+    try {
+        ok = session_->Show();
+    } catch (const std::exception& e) {
+        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
+    }
+    UpdateCaption();
+    if (auto* cover = findChild<QLabel*>("LblNoDatabase")) cover->setVisible(!geoDB1_.IsOpen());
+    // Without a working directory the program ends, and without the exit
+    // question; closing from inside the show event would be too early.
+    if (!ok) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    bool quit = true;
+    try {
+        quit = session_->CloseQuery(x() + 50, y() + 50);
+    } catch (const std::exception& e) {
+        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
+    }
+    if (!quit) {
+        event->ignore();
+        return;
+    }
+    session_->Close();
+    UpdateCaption();
+    event->accept();
+}
+
+void TFrmMain::UpdateCaption() {
+    if (!geoDB1_.IsOpen()) {
+        setWindowTitle("Velmora");
+        return;
+    }
+    const std::string name = std::filesystem::path(geoDB1_.DBName()).filename().string();
+    setWindowTitle(QString::fromStdString("Velmora [" + name + "]"));
 }
 
 TFrmMain::~TFrmMain() {

@@ -1,9 +1,16 @@
 #include "TQtPrompt.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "TFrmMessageDialog.h"
+#include "TranslateComponent.h"
 
 namespace velmora {
 namespace {
@@ -38,7 +45,7 @@ QString QtNameFilter(const std::string& filter) {
     return filters.join(";;");
 }
 
-TQtPrompt::TQtPrompt(const TBabelfish2000& bf, QWidget* parent) : bf_(bf), parent_(parent) {}
+TQtPrompt::TQtPrompt(TBabelfish2000& bf, QWidget* parent) : bf_(bf), parent_(parent) {}
 
 int TQtPrompt::ShowMessage(const TMessageRequest& request) {
     return ExecMessageDialog(parent_, bf_.LanguageCode(), bf_.AppName(), request, onHelp_);
@@ -65,10 +72,31 @@ std::optional<std::string> TQtPrompt::AskSaveFile(const TFileRequest& request) {
     return S(f);
 }
 
+// A folder field with a browse button: unlike the system's folder dialog it
+// accepts a folder that does not exist yet (a proposed working directory).
 std::optional<std::string> TQtPrompt::AskFolder(const TFolderRequest& request) {
-    const QString d = QFileDialog::getExistingDirectory(parent_, Q(request.Title), Q(request.StartDir));
-    if (d.isEmpty()) return std::nullopt;
-    return S(d);
+    QDialog dialog(parent_);
+    dialog.setWindowTitle(Q(request.Title));
+    auto* path = new QLineEdit(Q(request.StartDir), &dialog);
+    path->setMinimumWidth(420);
+    auto* browse = new QPushButton("BF_Browse...", &dialog);
+    browse->setObjectName("BtnBrowse");
+    QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+        const QString d = QFileDialog::getExistingDirectory(&dialog, Q(request.Title), path->text());
+        if (!d.isEmpty()) path->setText(d);
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(path);
+    row->addWidget(browse);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    TranslateComponent(bf_, &dialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return S(path->text().trimmed());
 }
 
 std::optional<std::string> TQtPrompt::AskText(const TTextRequest& request) {

@@ -13,7 +13,7 @@ namespace velmora {
 class TQtPrompt final : public IPrompt {
 public:
     // Dialogs open over `parent` (may be null); `bf` must outlive the prompt.
-    TQtPrompt(const TBabelfish2000& bf, QWidget* parent);
+    TQtPrompt(TBabelfish2000& bf, QWidget* parent);
 
     // What the message dialog's Help button does; without it the button is
     // disabled.
@@ -26,7 +26,7 @@ public:
     std::optional<std::string> AskText(const TTextRequest& request) override;
 
 private:
-    const TBabelfish2000& bf_;
+    TBabelfish2000& bf_;
     QPointer<QWidget> parent_;
     std::function<void()> onHelp_;
 };
