@@ -5,10 +5,12 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "MessageDialogLayout.h"
 #include "TFrmMessageDialog.h"
 #include "TranslateComponent.h"
 
@@ -85,13 +87,21 @@ std::optional<std::string> TQtPrompt::AskFolder(const TFolderRequest& request) {
         const QString d = QFileDialog::getExistingDirectory(&dialog, Q(request.Title), path->text());
         if (!d.isEmpty()) path->setText(d);
     });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    // The captions of the message dialog, so that the buttons speak the
+    // program's language rather than the system's.
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(Q(MessageButtonCaption(bf_.LanguageCode(), mbOK)), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Q(MessageButtonCaption(bf_.LanguageCode(), mbCancel)), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* row = new QHBoxLayout;
     row->addWidget(path);
     row->addWidget(browse);
     auto* layout = new QVBoxLayout(&dialog);
+    // Without a window manager the title is not shown: repeat it inside.
+    auto* title = new QLabel(Q(request.Title), &dialog);
+    title->setWordWrap(true);
+    layout->addWidget(title);
     layout->addLayout(row);
     layout->addWidget(buttons);
     TranslateComponent(bf_, &dialog);
