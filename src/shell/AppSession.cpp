@@ -156,4 +156,13 @@ void TAppSession::Close() {
     CleanWorkingDirectory(workDir_);
 }
 
+void TAppSession::SwitchMode() {
+    options_.ExpertMode = !options_.ExpertMode;
+    SaveProgramSettings(store_, options_);
+}
+
+const char* TAppSession::SwitchModeCaption() const {
+    return options_.ExpertMode ? Tr("Switch to Beginner's Mode") : Tr("Switch to Expert Mode");
+}
+
 }  // namespace velmora

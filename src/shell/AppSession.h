@@ -51,6 +51,11 @@ public:
     // database and empties the working directory. Never throws.
     void Close();
 
+    // The mode command: toggles expert mode and saves the program options.
+    void SwitchMode();
+    // The caption of the mode command in the current mode (an English key).
+    const char* SwitchModeCaption() const;
+
     TProgramOptions& Options() { return options_; }
     const std::string& WorkDir() const { return workDir_; }
     bool ExpertMode() const { return options_.ExpertMode; }

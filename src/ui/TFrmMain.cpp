@@ -44,6 +44,8 @@ TFrmMain::TFrmMain(IPrompt* prompt, QWidget* parent)
     setup->setObjectName("MenSetup");
     QAction* language = setup->addAction("BF_Select Language...", this, &TFrmMain::MenLanguageClick);
     language->setObjectName("MenLanguage");
+    QAction* mode = setup->addAction(QString(), this, &TFrmMain::MenuSwitchModeClick);
+    mode->setObjectName("MenSwitchMode");
     auto* helpMenu = menuBar()->addMenu("BF_&Help");
     helpMenu->setObjectName("MenHelp");
     QAction* topics =
@@ -77,6 +79,7 @@ void TFrmMain::FormShow() {
         ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
     }
     UpdateCaption();
+    ApplyUserMode();
     if (auto* cover = findChild<QLabel*>("LblNoDatabase")) cover->setVisible(!geoDB1_.IsOpen());
     // Without a working directory the program ends, and without the exit
     // question; closing from inside the show event would be too early.
@@ -116,10 +119,28 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::MenLanguageClick() {
     try {
-        if (SelectLanguage(*bf_, homeDir_, *prompt_)) TranslateComponent(*bf_, this);
+        if (SelectLanguage(*bf_, homeDir_, *prompt_)) {
+            TranslateComponent(*bf_, this);
+            ApplyUserMode();
+        }
     } catch (const std::exception& e) {
         ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
     }
+}
+
+void TFrmMain::MenuSwitchModeClick() {
+    try {
+        session_->SwitchMode();
+    } catch (const std::exception& e) {
+        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
+    }
+    ApplyUserMode();
+}
+
+void TFrmMain::ApplyUserMode() {
+    // The commands that beginner mode hides join this list as they are built.
+    if (auto* mode = findChild<QAction*>("MenSwitchMode"))
+        mode->setText(QString::fromStdString(bf_->Translate(session_->SwitchModeCaption())));
 }
 
 void TFrmMain::MenHelpClick() {

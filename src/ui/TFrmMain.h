@@ -35,6 +35,9 @@ protected:
 
 private:
     void MenLanguageClick();
+    void MenuSwitchModeClick();
+    // Shows or hides what beginner mode hides and names the mode command.
+    void ApplyUserMode();
     void MenHelpClick();
     void FormShow();
     void UpdateCaption();

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QLabel>
 #include <filesystem>
 #include <functional>
@@ -213,8 +214,11 @@ TEST_F(AppSession, ExpertModeSurvivesARestart) {
     fs::create_directories(home / "work");
     RunAndQuit([](TRun& run) {
         EXPECT_FALSE(run.session.ExpertMode());
-        run.session.Options().ExpertMode = true;
+        EXPECT_STREQ(run.session.SwitchModeCaption(), "Switch to Expert Mode");
+        run.session.SwitchMode();
+        EXPECT_STREQ(run.session.SwitchModeCaption(), "Switch to Beginner's Mode");
     });
+    EXPECT_EQ(store.Read("ExpertMode"), "TRUE") << "the mode command saves at once";
     RunAndQuit([](TRun& run) { EXPECT_TRUE(run.session.ExpertMode()); });
 }
 
@@ -230,6 +234,11 @@ TEST_F(AppSession, MainWindowRunsTheLifeCycle) {
     QApplication::processEvents();
     EXPECT_EQ(window.Session().WorkDir(), home / "workdir/");
     EXPECT_TRUE(window.findChild<QLabel*>("LblNoDatabase")->isVisible());
+    auto* mode = window.findChild<QAction*>("MenSwitchMode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->text(), "Switch to Expert Mode");
+    mode->trigger();
+    EXPECT_EQ(mode->text(), "Switch to Beginner's Mode");
     WriteBytes(home / "workdir/$$$$.jpg", "x");
 
     prompt.AnswerMessage(mrNo);
