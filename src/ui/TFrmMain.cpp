@@ -13,6 +13,7 @@
 #include "LanguageFiles.h"
 #include "ShellFiles.h"
 #include "TFrmHelp.h"
+#include "TFrmOptions.h"
 #include "TQtPrompt.h"
 #include "TranslateComponent.h"
 
@@ -44,6 +45,8 @@ TFrmMain::TFrmMain(IPrompt* prompt, QWidget* parent)
     setup->setObjectName("MenSetup");
     QAction* language = setup->addAction("BF_Select Language...", this, &TFrmMain::MenLanguageClick);
     language->setObjectName("MenLanguage");
+    QAction* options = setup->addAction("BF_Options...", this, &TFrmMain::MenOptionsClick);
+    options->setObjectName("MenOptions");
     QAction* mode = setup->addAction(QString(), this, &TFrmMain::MenuSwitchModeClick);
     mode->setObjectName("MenSwitchMode");
     auto* helpMenu = menuBar()->addMenu("BF_&Help");
@@ -139,13 +142,28 @@ void TFrmMain::MenuSwitchModeClick() {
 
 void TFrmMain::ApplyUserMode() {
     // The commands that beginner mode hides join this list as they are built.
+    for (const char* name : {"MenOptions"})
+        if (auto* action = findChild<QAction*>(name)) action->setVisible(session_->ExpertMode());
     if (auto* mode = findChild<QAction*>("MenSwitchMode"))
         mode->setText(QString::fromStdString(bf_->Translate(session_->SwitchModeCaption())));
 }
 
-void TFrmMain::MenHelpClick() {
+void TFrmMain::MenOptionsClick() {
+    TFrmOptions dialog(
+        *bf_, *prompt_, session_->Options(), [this] { SaveProgramSettings(store_, session_->Options()); },
+        [this](const std::string& topic) { ShowHelpTopic(topic); }, this);
+    try {
+        dialog.exec();
+    } catch (const std::exception& e) {
+        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
+    }
+}
+
+void TFrmMain::MenHelpClick() { ShowHelpTopic(kMainHelpTopic); }
+
+void TFrmMain::ShowHelpTopic(const std::string& topic) {
     if (help_ == nullptr) help_ = new TFrmHelp(*bf_, homeDir_, this);
-    help_->ShowTopic(kMainHelpTopic);
+    help_->ShowTopic(topic);
 }
 
 }  // namespace velmora

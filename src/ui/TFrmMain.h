@@ -36,9 +36,11 @@ protected:
 private:
     void MenLanguageClick();
     void MenuSwitchModeClick();
+    void MenOptionsClick();
     // Shows or hides what beginner mode hides and names the mode command.
     void ApplyUserMode();
     void MenHelpClick();
+    void ShowHelpTopic(const std::string& topic);
     void FormShow();
     void UpdateCaption();
 

@@ -237,8 +237,12 @@ TEST_F(AppSession, MainWindowRunsTheLifeCycle) {
     auto* mode = window.findChild<QAction*>("MenSwitchMode");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->text(), "Switch to Expert Mode");
+    auto* options = window.findChild<QAction*>("MenOptions");
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->isVisible()) << "beginner mode hides the options";
     mode->trigger();
     EXPECT_EQ(mode->text(), "Switch to Beginner's Mode");
+    EXPECT_TRUE(options->isVisible());
     WriteBytes(home / "workdir/$$$$.jpg", "x");
 
     prompt.AnswerMessage(mrNo);

@@ -41,10 +41,10 @@ TEST(HelpWindow, MissingPageIsNamed) {
     TBabelfish2000 bf("Velmora");
     LoadLanguageFile(bf, home / "velmora.language.english");
     TFrmHelp help(bf, home.Dir());
-    EXPECT_FALSE(help.ShowTopic("_prog_options.htm"));
+    EXPECT_FALSE(help.ShowTopic("_no_such_window.htm"));
     const QString text = help.Browser()->toPlainText();
-    EXPECT_TRUE(text.contains("_prog_options.htm")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromStdString(home / "help/en/prog_options.htm")))
+    EXPECT_TRUE(text.contains("_no_such_window.htm")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(home / "help/en/no_such_window.htm")))
         << text.toStdString();
     EXPECT_TRUE(text.startsWith("The help page")) << text.toStdString();
     EXPECT_FALSE(help.ShowTopic("../velmora.itl"));

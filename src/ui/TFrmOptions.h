@@ -1,0 +1,94 @@
+#pragma once
+// The options dialog: general and photo options, map options, external
+// programs and the state flag names. It edits a TOptionsForm (OptionsForm.h)
+// and writes it into the program options only when OK is pressed.
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "OptionsForm.h"
+#include "Prompt.h"
+#include "TBabelfish2000.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+class QTabWidget;
+
+namespace velmora {
+
+inline constexpr const char* kOptionsHelpTopic = "_prog_options.htm";
+
+// The small dialog that renames one state flag: the flag number (read-only)
+// and its name.
+class TFrmEditStateFlag : public QDialog {
+    Q_OBJECT
+public:
+    TFrmEditStateFlag(TBabelfish2000& bf, int flag, const std::string& name, QWidget* parent = nullptr);
+    std::string Identifier() const;
+    QLineEdit* IdentifierEdit() const { return identifier_; }
+
+private:
+    QLineEdit* identifier_;
+};
+
+class TFrmOptions : public QDialog {
+    Q_OBJECT
+public:
+    // `bf`, `prompt` and `options` must outlive the dialog. `onAccepted` runs
+    // after OK has written the values into `options`; `onHelp` receives the
+    // help topic when Help is pressed.
+    TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& options,
+                std::function<void()> onAccepted = {}, std::function<void(const std::string&)> onHelp = {},
+                QWidget* parent = nullptr);
+
+    // What the widgets hold now.
+    TOptionsForm Form() const;
+
+    // Renames the flag of `row` through TFrmEditStateFlag (what a double
+    // click does); whether the name was changed.
+    bool EditFlagName(int row);
+    void ResetFlagNames();
+    void ReloadFlagNames();
+
+    QTabWidget* Pages() const { return pages_; }
+    QTableWidget* FlagTable() const { return flags_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowForm(const TOptionsForm& form);
+    void ShowFlagNames();
+    void BrowseProgram(QLineEdit* edit, const char* title);
+    void BrowseFolder();
+    void Accept();
+
+    TBabelfish2000& bf_;
+    IPrompt& prompt_;
+    TProgramOptions& options_;
+    std::function<void()> onAccepted_;
+    std::function<void(const std::string&)> onHelp_;
+    // Values not shown by a widget alone: the flag names (kept apart from the
+    // table so that translating the window never touches them) and a
+    // thumbnail marking the list doesn't offer.
+    TOptionsForm form_;
+
+    QTabWidget* pages_;
+    QCheckBox* photoHint_;
+    QComboBox* markThumbnails_;
+    QLineEdit* defAuthor_;
+    QComboBox* mapCacheLimit_;
+    QCheckBox* panAfterZoom_;
+    QLineEdit* blueMarbleDir_;
+    QLineEdit* imgEditor_;
+    QLineEdit* imgEdParams_;
+    QLineEdit* txtEditor_;
+    QLineEdit* txtEdParams_;
+    QTableWidget* flags_;
+    QComboBox* flagDisplayMode_;
+};
+
+}  // namespace velmora
