@@ -50,6 +50,12 @@ void RequireExisting(const TDbName& db) {
     if (!fs::is_regular_file(db.EntryFile())) throw ECliFailure("no database " + db.EntryFile());
 }
 
+// Opens a database that must already exist (the store would create it).
+void OpenExisting(const TDbName& db, TGeoDB& geo) {
+    RequireExisting(db);
+    geo.SetDBName(db.Arg);
+}
+
 bool ParseInt32(const std::string& text, int32_t& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -156,9 +162,8 @@ int Create(const TCliArgs& a, std::ostream& out) {
 
 int Info(const TCliArgs& a, std::ostream& out) {
     const TDbName db = ParseDbName(a.Positionals[0]);
-    RequireExisting(db);
     TGeoDB geo;
-    geo.SetDBName(db.Arg);
+    OpenExisting(db, geo);
     out << "database: " << db.EntryFile() << "\n"
         << "entries: " << geo.NumEntries() << "\n"
         << "item counter: " << geo.ItemCounter() << "\n"
@@ -173,9 +178,8 @@ int Dump(const TCliArgs& a, std::ostream&) {
     const std::string& target = a.Positionals[1];
     CheckOutputFile(target);
     RefuseDatabaseFile(db, target);
-    RequireExisting(db);
     TGeoDB geo;
-    geo.SetDBName(db.Arg);
+    OpenExisting(db, geo);
     geo.DumpToText(target);
     return kExitOk;
 }
@@ -197,10 +201,9 @@ int Add(const TCliArgs& a, std::ostream& out) {
     if (!fs::exists(file)) throw ECliFailure("file " + Quoted(file) + " does not exist");
     if (!fs::is_regular_file(file)) throw ECliFailure(Quoted(file) + " is no regular file");
     if (!std::ifstream(file, std::ios::binary)) throw ECliFailure("cannot read " + Quoted(file));
-    RequireExisting(db);
 
     TGeoDB geo;
-    geo.SetDBName(db.Arg);
+    OpenExisting(db, geo);
     TEntryFields fields;
     fields.Tag = tag;
     TBlobHeader header;
@@ -228,10 +231,9 @@ int Get(const TCliArgs& a, std::ostream& out) {
         CheckOutputFile(outArg);
         RefuseDatabaseFile(db, outArg);
     }
-    RequireExisting(db);
 
     TGeoDB geo;
-    geo.SetDBName(db.Arg);
+    OpenExisting(db, geo);
     const int n = FindSelected(geo, sel);
     const TGeoDBEntry e = geo.GetEntry(n);
     if (e.ItemType != itBLOB) throw ECliFailure("the entry " + sel.Text() + " holds no BLOB");
@@ -255,9 +257,8 @@ int Get(const TCliArgs& a, std::ostream& out) {
 int Delete(const TCliArgs& a, std::ostream& out) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const TEntrySelector sel = ParseSelector(a.Positionals[1]);
-    RequireExisting(db);
     TGeoDB geo;
-    geo.SetDBName(db.Arg);
+    OpenExisting(db, geo);
     const int n = FindSelected(geo, sel);
     const TGeoDBEntry e = geo.GetEntry(n);
     geo.DeleteEntry(n);
@@ -269,9 +270,8 @@ int Delete(const TCliArgs& a, std::ostream& out) {
 
 int Compact(const TCliArgs& a, std::ostream& out) {
     const TDbName db = ParseDbName(a.Positionals[0]);
-    RequireExisting(db);
     TGeoDB geo;
-    geo.SetDBName(db.Arg);
+    OpenExisting(db, geo);
     const uint64_t before = geo.DataFileSize();
     geo.CompactData();
     geo.RebuildIndexes();
