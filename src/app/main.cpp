@@ -8,6 +8,7 @@
 #include "AppSession.h"
 #include "ShellFiles.h"
 #include "TFrmMain.h"
+#include "TFrmSplash.h"
 #include "TQSettingsStore.h"
 
 int main(int argc, char* argv[]) {
@@ -34,8 +35,16 @@ int main(int argc, char* argv[]) {
         std::cerr << e.what() << '\n';
     }
 
+    // The splash stays until the main window's first showing has ended.
+    auto* splash = new velmora::TFrmSplash;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+
     velmora::TFrmMain window;
     if (!window.Created()) return 1;
+    window.SetSplash(splash);
     window.show();
     if (parser.isSet(screenshot)) {
         // For the documentation: let the window settle, then take its picture.

@@ -100,19 +100,36 @@ bool TAppSession::Show() {
             return false;
         }
         dir = WithTrailingSeparator(*chosen);
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec || !DirectoryExists(dir)) {
-            ShowMessageBox(prompt_, bf_.Translate("MSG_CANNOT_CREATE_WORKING_DIR", {dir, ec.message()}),
-                           mtError, {mbOK});
-            return false;
-        }
+        if (!MakeWorkingDirectory(dir)) return false;
         settings.SetWorkDir(dir);
         aborted_ = false;
     }
     workDir_ = WithTrailingSeparator(dir);
 
     OpenLastDatabase();
+    return true;
+}
+
+bool TAppSession::MakeWorkingDirectory(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!ec && DirectoryExists(dir)) return true;
+    ShowMessageBox(prompt_, bf_.Translate("MSG_CANNOT_CREATE_WORKING_DIR", {dir, ec.message()}), mtError,
+                   {mbOK});
+    return false;
+}
+
+bool TAppSession::ChangeWorkingDirectory() {
+    TFolderRequest request;
+    request.Title = bf_.Translate(Tr("Select Working Directory"));
+    request.StartDir = workDir_;
+    const std::optional<std::string> chosen = prompt_.AskFolder(request);
+    if (!chosen || chosen->empty()) return false;
+    const std::string dir = WithTrailingSeparator(*chosen);
+    if (!MakeWorkingDirectory(dir)) return false;
+    workDir_ = dir;
+    TShellSettings(store_, homeDir_).SetWorkDir(dir);
+    ShowMessageBox(prompt_, bf_.Translate("MSG_NEW_WORKDIR_OK", {dir}), mtInformation, {mbOK});
     return true;
 }
 

@@ -51,6 +51,12 @@ public:
     // database and empties the working directory. Never throws.
     void Close();
 
+    // The change-working-directory command: asks for a folder starting at the
+    // current one; the chosen folder (created when missing) becomes the
+    // working directory and WorkDir. Files in the old one stay there. False
+    // when cancelled or the folder can't be made.
+    bool ChangeWorkingDirectory();
+
     // The mode command: toggles expert mode and saves the program options.
     void SwitchMode();
     // The caption of the mode command in the current mode (an English key).
@@ -63,6 +69,8 @@ public:
 
 private:
     bool LoadActiveLanguage();
+    // Creates `dir` with its parents; false (and the message shown) on failure.
+    bool MakeWorkingDirectory(const std::string& dir);
     void OpenLastDatabase();
 
     ISettingsStore& store_;

@@ -1,23 +1,66 @@
 #include "TFrmMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
-#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
 #include <QShowEvent>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
 
 #include "HelpTopics.h"
 #include "LanguageFiles.h"
+#include "MainMenu.h"
 #include "ShellFiles.h"
+#include "TDatabasePage.h"
 #include "TFrmHelp.h"
 #include "TFrmOptions.h"
+#include "TFrmSplash.h"
 #include "TQtPrompt.h"
+#include "TSymbolRepository.h"
 #include "TranslateComponent.h"
 
 namespace velmora {
+
+namespace {
+
+constexpr const char* kSymbolFile = "vlm_symbols.cfg";
+constexpr const char* kSymbolIdentifier = "trevanto";
+constexpr const char* kPhotoIconFile = "photoicon.bmp";
+
+// The picture that marks photo positions when the home directory has none:
+// a small camera.
+QPixmap BuiltInPhotoIcon() {
+    QPixmap icon(16, 12);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(64, 64, 64));
+    p.drawRect(0, 2, 15, 9);
+    p.drawRect(5, 0, 5, 2);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPoint(8, 6), 3, 3);
+    return icon;
+}
+
+}  // namespace
+
+template <class F>
+void TFrmMain::Guarded(F&& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
+    }
+}
 
 TFrmMain::TFrmMain(IPrompt* prompt, QWidget* parent)
     : QMainWindow(parent),
@@ -26,7 +69,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, QWidget* parent)
       store_(SettingsFilePath()) {
     setObjectName("FrmMain");
     setWindowTitle("Velmora");
-    resize(1024, 720);
+    resize(1100, 760);
     if (prompt == nullptr) {
         qtPrompt_ = std::make_unique<TQtPrompt>(*bf_, this);
         qtPrompt_->SetHelpHandler([this] { MenHelpClick(); });
@@ -34,37 +77,104 @@ TFrmMain::TFrmMain(IPrompt* prompt, QWidget* parent)
     }
     prompt_ = prompt;
     geoDB1_.SetLazyWrite(false);
+    geoDB1_.OnPercentDone = [this](TGeoDB&, int percent) { GeoDB1PercentDone(percent); };
     session_ = std::make_unique<TAppSession>(store_, *prompt_, *bf_, geoDB1_, homeDir_);
     created_ = session_->Create();
 
-    auto* file = menuBar()->addMenu("BF_&File");
-    file->setObjectName("MenFile");
-    QAction* exit = file->addAction("BF_E&xit", QKeySequence::Quit, this, &QWidget::close);
-    exit->setObjectName("MenExit");
-    auto* setup = menuBar()->addMenu("BF_&Setup");
-    setup->setObjectName("MenSetup");
-    QAction* language = setup->addAction("BF_Select Language...", this, &TFrmMain::MenLanguageClick);
-    language->setObjectName("MenLanguage");
-    QAction* options = setup->addAction("BF_Options...", this, &TFrmMain::MenOptionsClick);
-    options->setObjectName("MenOptions");
-    QAction* mode = setup->addAction(QString(), this, &TFrmMain::MenuSwitchModeClick);
-    mode->setObjectName("MenSwitchMode");
-    auto* helpMenu = menuBar()->addMenu("BF_&Help");
-    helpMenu->setObjectName("MenHelp");
-    QAction* topics =
-        helpMenu->addAction("BF_Help Topics", QKeySequence::HelpContents, this, &TFrmMain::MenHelpClick);
-    topics->setObjectName("MenHelpTopics");
-
-    auto* placeholder = new QLabel("BF_No database is open.", this);
-    placeholder->setObjectName("LblNoDatabase");
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
-    auto* ready = new QLabel("BF_Ready", this);
-    ready->setObjectName("LblStatus");
-    statusBar()->addWidget(ready);
-
+    menu_ = std::make_unique<TMainMenu>(*this);
+    CreatePages();
+    CreateStatusBar();
+    ConnectCommands();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
+    if (!created_) return;
+    LoadSymbolRepository();
+    LoadPhotoIcon();
+}
+
+void TFrmMain::CreatePages() {
+    cover_ = new QWidget(this);
+    cover_->setObjectName("PageCover");
+    auto* notice = new QLabel("BF_MSG_NOINITIALDB", cover_);
+    notice->setObjectName("LblNoDatabase");
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    auto* coverLayout = new QVBoxLayout(cover_);
+    coverLayout->addStretch(1);
+    coverLayout->addWidget(notice);
+    coverLayout->addStretch(2);
+
+    mainPages_ = new QTabWidget(this);
+    mainPages_->setObjectName("PageControl");
+    dbPage_ = new TDatabasePage(*bf_, geoDB1_, [this] {
+        TViewContext context;
+        context.Translate = [this](std::string_view key) { return bf_->Translate(key); };
+        context.FlagDisplayMode = session_->Options().FlagDisplayMode;
+        context.FlagNames = session_->Options().StateFlagNames;
+        return context;
+    });
+    mainPages_->addTab(dbPage_, "BF_Database");
+    dbPage_->OnFilterChosen = [this](int index) {
+        Guarded([&] { TShellSettings(store_, homeDir_).SetDataSelector(index); });
+    };
+    dbPage_->OnEntrySelected = [this](int entry) {
+        Guarded([&] { TShellSettings(store_, homeDir_).SetSelectedDoc(entry); });
+        ShowSelectedPosition();
+    };
+
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName("Pages");
+    pages_->addWidget(cover_);
+    pages_->addWidget(mainPages_);
+    setCentralWidget(pages_);
+}
+
+void TFrmMain::CreateStatusBar() {
+    dbLabel_ = new QLabel(this);
+    dbLabel_->setObjectName("LblDatabase");
+    statusBar()->addWidget(dbLabel_, 1);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("ProgressDatabase");
+    progress_->setRange(0, 100);
+    progress_->setMaximumWidth(200);
+    progress_->hide();
+    statusBar()->addPermanentWidget(progress_);
+    positionLabel_ = new QLabel(this);
+    positionLabel_->setObjectName("LblPosition");
+    positionLabel_->setMinimumWidth(260);
+    statusBar()->addPermanentWidget(positionLabel_);
+    formatButton_ = new QToolButton(this);
+    formatButton_->setObjectName("SBSwitchFormat");
+    formatButton_->setIcon(QIcon(":/icons/toggle-format.png"));
+    formatButton_->setToolTip("BF_toggle display format of mouse position");
+    formatButton_->setAutoRaise(true);
+    connect(formatButton_, &QToolButton::clicked, this, &TFrmMain::SBSwitchFormatClick);
+    statusBar()->addPermanentWidget(formatButton_);
+}
+
+void TFrmMain::ConnectCommands() {
+    menu_->Connect("MenExit", [this] { close(); });
+    menu_->Action("MenExit")->setShortcut(QKeySequence::Quit);
+    menu_->Connect("MenDatabaseWindow", [this] { MenuDatabaseWindowClick(); });
+    menu_->Connect("MenOptions", [this] { MenOptionsClick(); });
+    menu_->Connect("MenChangeWorkingDirectory", [this] { MenChangeWorkingDirectoryClick(); });
+    menu_->Connect("MenLanguage", [this] { MenLanguageClick(); });
+    menu_->Connect("MenSwitchMode", [this] { MenuSwitchModeClick(); });
+    menu_->Connect("MenHelpTopics", [this] { MenHelpClick(); });
+    menu_->Action("MenHelpTopics")->setShortcut(QKeySequence::HelpContents);
+    menu_->Connect("MenAbout", [this] { MenAboutClick(); });
+}
+
+void TFrmMain::LoadSymbolRepository() {
+    const std::string file = homeDir_ + kSymbolFile;
+    TSymbolRepository symbols;
+    if (!symbols.LoadSymbols(file, kSymbolIdentifier))
+        ShowMessageBox(*prompt_, bf_->Translate("MSG_CANNOTFIND_SYMBOLFILE", {file}), mtWarning, {mbOK});
+}
+
+void TFrmMain::LoadPhotoIcon() {
+    const QString file = QString::fromStdString(homeDir_ + kPhotoIconFile);
+    if (!QFile::exists(file) || !photoIcon_.load(file)) photoIcon_ = BuiltInPhotoIcon();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -76,33 +186,48 @@ void TFrmMain::showEvent(QShowEvent* event) {
 
 void TFrmMain::FormShow() {
     bool ok = false;
-    try {
-        ok = session_->Show();
-    } catch (const std::exception& e) {
-        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
-    }
+    Guarded([&] { ok = session_->Show(); });
+    ApplyDatabaseState();
+    if (ok) RestoreViewSettings();
     UpdateCaption();
     ApplyUserMode();
-    if (auto* cover = findChild<QLabel*>("LblNoDatabase")) cover->setVisible(!geoDB1_.IsOpen());
+    dbPage_->FitColumns();
+    if (splash_ != nullptr) {
+        splash_->close();
+        splash_ = nullptr;
+    }
+    if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
     // Without a working directory the program ends, and without the exit
     // question; closing from inside the show event would be too early.
     if (!ok) QTimer::singleShot(0, this, &QWidget::close);
 }
 
-void TFrmMain::closeEvent(QCloseEvent* event) {
-    bool quit = true;
-    try {
-        quit = session_->CloseQuery(x() + 50, y() + 50);
-    } catch (const std::exception& e) {
-        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
-    }
-    if (!quit) {
-        event->ignore();
-        return;
-    }
-    session_->Close();
-    UpdateCaption();
-    event->accept();
+void TFrmMain::RestoreViewSettings() {
+    const TShellSettings settings(store_, homeDir_);
+    mapDisplay_ = RestoreMapDisplaySettings(settings);
+    dbPage_->SetFilterIndex(settings.DataSelector());
+    dbPage_->RefreshDatabaseView();
+    const int row = ClampSelectedRow(settings.SelectedDoc(), dbPage_->RowCount());
+    if (row > 1) dbPage_->SelectRow(row);
+    ShowSelectedPosition();
+}
+
+void TFrmMain::ApplyDatabaseState() {
+    const bool open = geoDB1_.IsOpen();
+    pages_->setCurrentWidget(open ? static_cast<QWidget*>(mainPages_) : cover_);
+    if (!open) dbPage_->Clear();
+    dbLabel_->setText(open ? QString::fromStdString(geoDB1_.DBName()) : QString());
+    menu_->Apply({session_->ExpertMode(), open});
+}
+
+void TFrmMain::ApplyUserMode() {
+    const bool expert = session_->ExpertMode();
+    menu_->Apply({expert, geoDB1_.IsOpen()});
+    // Beginner mode hides the database page; the pages that are not built yet
+    // are not there to hide.
+    mainPages_->setTabVisible(mainPages_->indexOf(dbPage_), expert);
+    if (QAction* mode = menu_->Action("MenSwitchMode"))
+        mode->setText(QString::fromStdString(bf_->Translate(session_->SwitchModeCaption())));
 }
 
 void TFrmMain::UpdateCaption() {
@@ -114,6 +239,51 @@ void TFrmMain::UpdateCaption() {
     setWindowTitle(QString::fromStdString("Velmora [" + name + "]"));
 }
 
+void TFrmMain::ShowSelectedPosition() {
+    const int entry = geoDB1_.IsOpen() ? dbPage_->SelectedEntry() : 0;
+    if (entry < 1 || entry > geoDB1_.NumEntries()) {
+        positionLabel_->clear();
+        return;
+    }
+    const TGeoDBEntry e = geoDB1_.GetEntry(entry);
+    if (e.LowLat == 0 && e.LowLong == 0) {
+        positionLabel_->setText(QStringLiteral("-"));
+        return;
+    }
+    positionLabel_->setText(QString::fromStdString(LatToText(posFormat_.Format, posFormat_.Decimals, e.LowLat) +
+                                                   "  " +
+                                                   LongToText(posFormat_.Format, posFormat_.Decimals, e.LowLong)));
+}
+
+void TFrmMain::SBSwitchFormatClick() {
+    posFormat_.Cycle();
+    ShowSelectedPosition();
+}
+
+void TFrmMain::GeoDB1PercentDone(int percent) {
+    progress_->setValue(percent);
+    progress_->setVisible(percent > 0 && percent < 100);
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // FormResize: the notice centres itself through its layout; the grid
+    // follows the new width.
+    if (dbPage_ != nullptr && shown_) dbPage_->FitColumns();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    bool quit = true;
+    Guarded([&] { quit = session_->CloseQuery(x() + 50, y() + 50); });
+    if (!quit) {
+        event->ignore();
+        return;
+    }
+    session_->Close();
+    UpdateCaption();
+    event->accept();
+}
+
 TFrmMain::~TFrmMain() {
     // The help window refers to the translator, which goes before Qt deletes
     // the children.
@@ -121,45 +291,54 @@ TFrmMain::~TFrmMain() {
 }
 
 void TFrmMain::MenLanguageClick() {
-    try {
-        if (SelectLanguage(*bf_, homeDir_, *prompt_)) {
-            TranslateComponent(*bf_, this);
-            ApplyUserMode();
-        }
-    } catch (const std::exception& e) {
-        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
-    }
+    Guarded([&] {
+        if (!SelectLanguage(*bf_, homeDir_, *prompt_)) return;
+        TranslateComponent(*bf_, this);
+        dbPage_->Retranslate();
+        ApplyUserMode();
+    });
 }
 
 void TFrmMain::MenuSwitchModeClick() {
-    try {
-        session_->SwitchMode();
-    } catch (const std::exception& e) {
-        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
-    }
+    Guarded([&] { session_->SwitchMode(); });
     ApplyUserMode();
 }
 
-void TFrmMain::ApplyUserMode() {
-    // The commands that beginner mode hides join this list as they are built.
-    for (const char* name : {"MenOptions"})
-        if (auto* action = findChild<QAction*>(name)) action->setVisible(session_->ExpertMode());
-    if (auto* mode = findChild<QAction*>("MenSwitchMode"))
-        mode->setText(QString::fromStdString(bf_->Translate(session_->SwitchModeCaption())));
+void TFrmMain::MenuDatabaseWindowClick() {
+    mainPages_->setCurrentWidget(dbPage_);
+}
+
+void TFrmMain::MenChangeWorkingDirectoryClick() {
+    Guarded([&] { session_->ChangeWorkingDirectory(); });
 }
 
 void TFrmMain::MenOptionsClick() {
-    TFrmOptions dialog(
-        *bf_, *prompt_, session_->Options(), [this] { SaveProgramSettings(store_, session_->Options()); },
-        [this](const std::string& topic) { ShowHelpTopic(topic); }, this);
-    try {
-        dialog.exec();
-    } catch (const std::exception& e) {
-        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
-    }
+    TOptionsHooks hooks;
+    hooks.OnAccepted = [this] {
+        SaveProgramSettings(store_, session_->Options());
+        dbPage_->RefreshDatabaseView();
+    };
+    hooks.OnHelp = [this](const std::string& topic) { ShowHelpTopic(topic); };
+    hooks.MapDisplay = &mapDisplay_;
+    hooks.OnMapDisplayChanged = [this] { MapDisplayChanged(); };
+    TFrmOptions dialog(*bf_, *prompt_, session_->Options(), std::move(hooks), this);
+    Guarded([&] { dialog.exec(); });
 }
 
-void TFrmMain::MenHelpClick() { ShowHelpTopic(kMainHelpTopic); }
+void TFrmMain::MapDisplayChanged() {
+    Guarded([&] {
+        TShellSettings settings(store_, homeDir_);
+        StoreGraticuleSettings(settings, mapDisplay_);
+    });
+}
+
+void TFrmMain::MenHelpClick() {
+    ShowHelpTopic(kMainHelpTopic);
+}
+
+void TFrmMain::MenAboutClick() {
+    ShowMessageBox(*prompt_, bf_->Translate("MSG_ABOUT", {ProgramVersion()}), mtInformation, {mbOK});
+}
 
 void TFrmMain::ShowHelpTopic(const std::string& topic) {
     if (help_ == nullptr) help_ = new TFrmHelp(*bf_, homeDir_, this);

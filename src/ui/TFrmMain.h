@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPixmap>
 #include <memory>
 #include <string>
 
@@ -7,10 +8,19 @@
 #include "KVL_GeoDB.h"
 #include "TBabelfish2000.h"
 #include "TQSettingsStore.h"
+#include "ViewSettings.h"
+
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
 
 namespace velmora {
 
+class TDatabasePage;
 class TFrmHelp;
+class TMainMenu;
 class TQtPrompt;
 
 // The main window. It owns the open database and the translator for the
@@ -28,21 +38,48 @@ public:
     const std::string& HomeDir() const { return homeDir_; }
     TAppSession& Session() { return *session_; }
     TGeoDB& GeoDB1() { return geoDB1_; }
+    TDatabasePage& DatabasePage() { return *dbPage_; }
+    const TMapDisplaySettings& MapDisplay() const { return mapDisplay_; }
+    const TPositionFormat& PositionFormat() const { return posFormat_; }
+    const QPixmap& PhotoIcon() const { return photoIcon_; }
+    // The splash window to close at the end of the first showing.
+    void SetSplash(QWidget* splash) { splash_ = splash; }
+
+    // Commands, also for tests.
+    void SBSwitchFormatClick();
+    void MenChangeWorkingDirectoryClick();
+    void MenuDatabaseWindowClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void CreatePages();
+    void CreateStatusBar();
+    void ConnectCommands();
+    void LoadSymbolRepository();
+    void LoadPhotoIcon();
+
+    void FormShow();
+    void RestoreViewSettings();
+    void ApplyDatabaseState();
+    void ApplyUserMode();
+    void UpdateCaption();
+    void ShowSelectedPosition();
+    void GeoDB1PercentDone(int percent);
+
     void MenLanguageClick();
     void MenuSwitchModeClick();
     void MenOptionsClick();
-    // Shows or hides what beginner mode hides and names the mode command.
-    void ApplyUserMode();
+    void MapDisplayChanged();
     void MenHelpClick();
+    void MenAboutClick();
     void ShowHelpTopic(const std::string& topic);
-    void FormShow();
-    void UpdateCaption();
+    // Runs a command; what it raises is shown as an error message.
+    template <class F>
+    void Guarded(F&& command);
 
     std::string homeDir_;
     std::unique_ptr<TBabelfish2000> bf_;
@@ -51,8 +88,22 @@ private:
     TQSettingsStore store_;
     TGeoDB geoDB1_{"GeoDB1"};
     std::unique_ptr<TAppSession> session_;
+    std::unique_ptr<TMainMenu> menu_;
+    TMapDisplaySettings mapDisplay_;
+    TPositionFormat posFormat_;
+    QPixmap photoIcon_;
     bool created_ = false;
     bool shown_ = false;
+
+    QStackedWidget* pages_ = nullptr;
+    QWidget* cover_ = nullptr;
+    QTabWidget* mainPages_ = nullptr;
+    TDatabasePage* dbPage_ = nullptr;
+    QLabel* dbLabel_ = nullptr;
+    QLabel* positionLabel_ = nullptr;
+    QToolButton* formatButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QWidget* splash_ = nullptr;
     TFrmHelp* help_ = nullptr;
 };
 

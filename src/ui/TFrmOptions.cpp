@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "TMapDisplayBox.h"
 #include "TranslateComponent.h"
 
 namespace velmora {
@@ -78,15 +79,13 @@ std::string TFrmEditStateFlag::Identifier() const {
     return S(identifier_->text());
 }
 
-TFrmOptions::TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& options,
-                         std::function<void()> onAccepted, std::function<void(const std::string&)> onHelp,
+TFrmOptions::TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& options, TOptionsHooks hooks,
                          QWidget* parent)
     : QDialog(parent),
       bf_(bf),
       prompt_(prompt),
       options_(options),
-      onAccepted_(std::move(onAccepted)),
-      onHelp_(std::move(onHelp)),
+      hooks_(std::move(hooks)),
       form_(FillFromOptions(options)) {
     setObjectName("FrmOptions");
     setWindowTitle("BF_Options");
@@ -131,6 +130,8 @@ TFrmOptions::TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& o
     mapLayout->addRow(new QLabel("BF_Map cache limit", map), mapCacheLimit_);
     mapLayout->addRow(panAfterZoom_);
     mapLayout->addRow(new QLabel("BF_Blue Marble folder", map), folderRow);
+    if (hooks_.MapDisplay != nullptr)
+        mapLayout->addRow(new TMapDisplayBox(*hooks_.MapDisplay, hooks_.OnMapDisplayChanged, map));
     pages_->addTab(map, "BF_Map");
 
     // External programs.
@@ -212,11 +213,11 @@ TFrmOptions::TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& o
     buttons->addButton("BF_Cancel", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
     auto* help = buttons->addButton("BF_&Help", QDialogButtonBox::HelpRole);
     help->setObjectName("Help");
-    help->setEnabled(static_cast<bool>(onHelp_));
+    help->setEnabled(static_cast<bool>(hooks_.OnHelp));
     connect(buttons, &QDialogButtonBox::accepted, this, &TFrmOptions::Accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
-        if (onHelp_) onHelp_(kOptionsHelpTopic);
+        if (hooks_.OnHelp) hooks_.OnHelp(kOptionsHelpTopic);
     });
 
     auto* layout = new QVBoxLayout(this);
@@ -311,7 +312,7 @@ void TFrmOptions::BrowseFolder() {
 void TFrmOptions::Accept() {
     ApplyToOptions(Form(), options_);
     accept();
-    if (onAccepted_) onAccepted_();
+    if (hooks_.OnAccepted) hooks_.OnAccepted();
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include "OptionsForm.h"
 #include "Prompt.h"
 #include "TBabelfish2000.h"
+#include "ViewSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,14 +35,23 @@ private:
     QLineEdit* identifier_;
 };
 
+struct TOptionsHooks {
+    // Runs after OK has written the values into the program options.
+    std::function<void()> OnAccepted = {};
+    // Receives the help topic when Help is pressed; Help is disabled without.
+    std::function<void(const std::string&)> OnHelp = {};
+    // The map page's display controls act on these at once and then call
+    // OnMapDisplayChanged, OK or not; without them the controls are absent.
+    TMapDisplaySettings* MapDisplay = nullptr;
+    std::function<void()> OnMapDisplayChanged = {};
+};
+
 class TFrmOptions : public QDialog {
     Q_OBJECT
 public:
-    // `bf`, `prompt` and `options` must outlive the dialog. `onAccepted` runs
-    // after OK has written the values into `options`; `onHelp` receives the
-    // help topic when Help is pressed.
-    TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& options,
-                std::function<void()> onAccepted = {}, std::function<void(const std::string&)> onHelp = {},
+    // `bf`, `prompt`, `options` and the hooks' display settings must outlive
+    // the dialog.
+    TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& options, TOptionsHooks hooks = {},
                 QWidget* parent = nullptr);
 
     // What the widgets hold now.
@@ -69,8 +79,7 @@ private:
     TBabelfish2000& bf_;
     IPrompt& prompt_;
     TProgramOptions& options_;
-    std::function<void()> onAccepted_;
-    std::function<void(const std::string&)> onHelp_;
+    TOptionsHooks hooks_;
     // Values not shown by a widget alone: the flag names (kept apart from the
     // table so that translating the window never touches them) and a
     // thumbnail marking the list doesn't offer.

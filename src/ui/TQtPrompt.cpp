@@ -1,5 +1,6 @@
 #include "TQtPrompt.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -35,6 +36,15 @@ QString StartPath(const TFileRequest& request) {
     return path;
 }
 
+// A dialog wants the normal pointer even while start-up shows the wait cursor.
+class TNormalCursor {
+public:
+    TNormalCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~TNormalCursor() { QApplication::restoreOverrideCursor(); }
+    TNormalCursor(const TNormalCursor&) = delete;
+    TNormalCursor& operator=(const TNormalCursor&) = delete;
+};
+
 }  // namespace
 
 QString QtNameFilter(const std::string& filter) {
@@ -50,10 +60,12 @@ QString QtNameFilter(const std::string& filter) {
 TQtPrompt::TQtPrompt(TBabelfish2000& bf, QWidget* parent) : bf_(bf), parent_(parent) {}
 
 int TQtPrompt::ShowMessage(const TMessageRequest& request) {
+    const TNormalCursor cursor;
     return ExecMessageDialog(parent_, bf_.LanguageCode(), bf_.AppName(), request, onHelp_);
 }
 
 std::vector<std::string> TQtPrompt::AskOpenFiles(const TFileRequest& request) {
+    const TNormalCursor cursor;
     std::vector<std::string> files;
     if (request.AllowMultiple) {
         for (const QString& f : QFileDialog::getOpenFileNames(parent_, Q(request.Title), StartPath(request),
@@ -68,6 +80,7 @@ std::vector<std::string> TQtPrompt::AskOpenFiles(const TFileRequest& request) {
 }
 
 std::optional<std::string> TQtPrompt::AskSaveFile(const TFileRequest& request) {
+    const TNormalCursor cursor;
     const QString f = QFileDialog::getSaveFileName(parent_, Q(request.Title), StartPath(request),
                                                    QtNameFilter(request.Filter));
     if (f.isEmpty()) return std::nullopt;
@@ -77,6 +90,7 @@ std::optional<std::string> TQtPrompt::AskSaveFile(const TFileRequest& request) {
 // A folder field with a browse button: unlike the system's folder dialog it
 // accepts a folder that does not exist yet (a proposed working directory).
 std::optional<std::string> TQtPrompt::AskFolder(const TFolderRequest& request) {
+    const TNormalCursor cursor;
     QDialog dialog(parent_);
     dialog.setWindowTitle(Q(request.Title));
     auto* path = new QLineEdit(Q(request.StartDir), &dialog);
@@ -110,6 +124,7 @@ std::optional<std::string> TQtPrompt::AskFolder(const TFolderRequest& request) {
 }
 
 std::optional<std::string> TQtPrompt::AskText(const TTextRequest& request) {
+    const TNormalCursor cursor;
     bool ok = false;
     const QString text = QInputDialog::getText(parent_, Q(request.Title), Q(request.Prompt),
                                                QLineEdit::Normal, Q(request.Initial), &ok);

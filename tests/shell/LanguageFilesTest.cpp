@@ -81,7 +81,7 @@ TEST_F(TLanguageFixture, ChoosingCopiesLoadsActivatesHelpAndReports) {
     ChooseLanguage(bf, home.Dir(), home / "velmora.language.deutsch", prompt);
     EXPECT_EQ(ReadBytes(home / "velmora.itl"), ReadBytes(home / "velmora.language.deutsch"));
     EXPECT_EQ(bf.LanguageCode(), 2);
-    EXPECT_EQ(bf.Translate("Ready"), "Bereit");
+    EXPECT_EQ(bf.Translate("Database"), "Datenbank");
     EXPECT_EQ(ReadBytes(home / "velmora.help"), "help/de\n");
     EXPECT_EQ(ActiveHelpFolder(home.Dir(), 2), home / "help/de/");
     ASSERT_EQ(prompt.Asked().size(), 1u);

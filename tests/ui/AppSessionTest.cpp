@@ -222,6 +222,38 @@ TEST_F(AppSession, ExpertModeSurvivesARestart) {
     RunAndQuit([](TRun& run) { EXPECT_TRUE(run.session.ExpertMode()); });
 }
 
+TEST_F(AppSession, ChangingTheWorkingDirectoryKeepsTheOldFiles) {
+    WriteActiveLanguage();
+    store.Write("WorkDir", home / "work/");
+    WriteBytes(home / "work/$$$$.jpg", "x");
+    RunAndQuit([&](TRun&) {});
+    WriteBytes(home / "work/$$$$.jpg", "x");
+    TScriptedPrompt prompt;
+    TRun run(*this, prompt);
+    ASSERT_TRUE(run.session.Create());
+    ASSERT_TRUE(run.session.Show());
+
+    prompt.AnswerFolder(std::nullopt);
+    EXPECT_FALSE(run.session.ChangeWorkingDirectory());
+    EXPECT_EQ(run.session.WorkDir(), home / "work/");
+
+    const size_t asked = prompt.MessageTexts().size();
+    prompt.AnswerFolder(home / "other/scratch");
+    EXPECT_TRUE(run.session.ChangeWorkingDirectory());
+    EXPECT_EQ(run.session.WorkDir(), home / "other/scratch/");
+    EXPECT_EQ(store.Read("WorkDir"), home / "other/scratch/");
+    EXPECT_TRUE(fs::is_directory(home / "other/scratch"));
+    ASSERT_EQ(prompt.MessageTexts().size(), asked + 1);
+    EXPECT_NE(prompt.MessageTexts().back().find(home / "other/scratch/"), std::string::npos);
+    EXPECT_TRUE(fs::exists(home / "work/$$$$.jpg")) << "files of the old folder stay";
+
+    WriteBytes(home / "other/scratch/$auxmap.jpg", "x");
+    prompt.AnswerMessage(mrYes);
+    ASSERT_TRUE(run.session.CloseQuery());
+    run.session.Close();
+    EXPECT_FALSE(fs::exists(home / "other/scratch/$auxmap.jpg")) << "exit cleans the new folder";
+}
+
 // The window runs the same steps: creation, first showing, exit question.
 TEST_F(AppSession, MainWindowRunsTheLifeCycle) {
     TScriptedPrompt prompt;

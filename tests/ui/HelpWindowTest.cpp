@@ -61,8 +61,11 @@ TEST(MainWindow, CaptionsComeFromTheActiveLanguage) {
     EXPECT_EQ(window.Translator().LanguageCode(), 2);
     QStringList menus;
     for (QAction* a : window.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&Datei", "&Einstellungen", "&Hilfe"}));
-    EXPECT_EQ(window.findChild<QLabel*>("LblStatus")->text(), "Bereit");
+    EXPECT_EQ(menus, (QStringList{"&Datenbank", "D&aten", "&Karten", "Dia&schau", "&Werkzeuge", "&Ansicht",
+                                  "&Einstellungen", "&Hilfe"}));
+    auto* notice = window.findChild<QLabel*>("LblNoDatabase");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith("Es ist keine Datenbank ge")) << notice->text().toStdString();
 }
 
 }  // namespace

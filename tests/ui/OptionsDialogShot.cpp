@@ -18,7 +18,9 @@ int main(int argc, char* argv[]) {
     options.DefAuthor = "Anna Berger";
     options.ImgEditor = "/usr/bin/gimp";
     velmora::TScriptedPrompt prompt;
-    velmora::TFrmOptions dialog(bf, prompt, options, {}, [](const std::string&) {});
+    velmora::TMapDisplaySettings display;
+    velmora::TFrmOptions dialog(bf, prompt, options,
+                                {.OnHelp = [](const std::string&) {}, .MapDisplay = &display});
     dialog.show();
     int status = 0;
     for (int page = 0; page < dialog.Pages()->count(); ++page) {

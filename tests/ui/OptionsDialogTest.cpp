@@ -144,7 +144,7 @@ TEST_F(OptionsDialog, OkWritesBackAndCancelDoesNot) {
         TProgramOptions options = SampleOptions();
         options.MarkThumbnails = 5;  // set elsewhere; the list doesn't offer it
         int accepted = 0;
-        TFrmOptions dialog(bf, prompt, options, [&] { ++accepted; });
+        TFrmOptions dialog(bf, prompt, options, {.OnAccepted = [&] { ++accepted; }});
         dialog.show();
         Child<QCheckBox>(dialog, "PhotoHint")->setChecked(true);
         Child<QComboBox>(dialog, "MapCacheLimit")->setCurrentIndex(4);
@@ -167,7 +167,7 @@ TEST_F(OptionsDialog, OkWritesBackAndCancelDoesNot) {
 TEST_F(OptionsDialog, BrowseButtonsAndHelpGoThroughTheirSeams) {
     TProgramOptions options = SampleOptions();
     std::string topic;
-    TFrmOptions dialog(bf, prompt, options, {}, [&](const std::string& t) { topic = t; });
+    TFrmOptions dialog(bf, prompt, options, {.OnHelp = [&](const std::string& t) { topic = t; }});
     dialog.show();
     prompt.AnswerOpenFiles({"/opt/editor"}).AnswerOpenFiles({}).AnswerFolder("/srv/bluemarble/");
     Child<QPushButton>(dialog, "BrowseImgEditor")->click();

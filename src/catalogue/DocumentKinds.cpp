@@ -1,0 +1,10 @@
+#include "DocumentKinds.h"
+
+namespace velmora {
+
+std::string_view BlobTypeDisplayName(int32_t tag) {
+    if (tag < 0 || tag >= kBlobTypeCount) return Tr("Unknown");
+    return kBlobTypeDisplayNames[static_cast<size_t>(tag)];
+}
+
+}  // namespace velmora
