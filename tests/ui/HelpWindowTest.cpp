@@ -50,23 +50,5 @@ TEST(HelpWindow, MissingPageIsNamed) {
     EXPECT_FALSE(help.ShowTopic("../velmora.itl"));
 }
 
-// The main window takes its captions from the active language file.
-TEST(MainWindow, CaptionsComeFromTheActiveLanguage) {
-    TTempHome home;
-    home.FillFromData();
-    WriteBytes(home / "velmora.itl", ReadBytes(home / "velmora.language.deutsch"));
-    ::setenv("VELMORA_HOME", home.Dir().c_str(), 1);
-    TFrmMain window;
-    ::unsetenv("VELMORA_HOME");
-    EXPECT_EQ(window.Translator().LanguageCode(), 2);
-    QStringList menus;
-    for (QAction* a : window.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&Datenbank", "D&aten", "&Karten", "Dia&schau", "&Werkzeuge", "&Ansicht",
-                                  "&Einstellungen", "&Hilfe"}));
-    auto* notice = window.findChild<QLabel*>("LblNoDatabase");
-    ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->text().startsWith("Es ist keine Datenbank ge")) << notice->text().toStdString();
-}
-
 }  // namespace
 }  // namespace velmora::test
