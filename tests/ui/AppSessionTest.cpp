@@ -15,6 +15,7 @@
 #include "ScriptedPrompt.h"
 #include "ShellFiles.h"
 #include "ShellFixture.h"
+#include "TDatabasePage.h"
 #include "TFrmMain.h"
 #include "TQSettingsStore.h"
 
@@ -266,6 +267,9 @@ TEST_F(AppSession, MainWindowRunsTheLifeCycle) {
     QApplication::processEvents();
     EXPECT_EQ(window.Session().WorkDir(), home / "workdir/");
     EXPECT_TRUE(window.findChild<QLabel*>("LblNoDatabase")->isVisible());
+    EXPECT_EQ(window.DatabasePage().FilterIndex(), 3);
+    EXPECT_FALSE(window.Session().Options().DisplayPhotoHint);
+    EXPECT_EQ(window.Session().Options().MapCacheLimit, 0.0);
     auto* mode = window.findChild<QAction*>("MenSwitchMode");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->text(), "Switch to Expert Mode");

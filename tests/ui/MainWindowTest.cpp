@@ -104,6 +104,17 @@ TEST_F(MainWindow, RestoresFilterAndClampsTheSelectedRow) {
     Quit(*window, prompt);
 }
 
+TEST_F(MainWindow, MovedLastDatabaseGivesTheCoverPageSilently) {
+    MakeLastDatabase(1);
+    fs::rename(home / "trip.kvlgds", home / "elsewhere.kvlgds");
+    auto window = Start();
+    EXPECT_EQ(window->findChild<QStackedWidget*>("Pages")->currentWidget()->objectName(), "PageCover");
+    EXPECT_TRUE(prompt.MessageTexts().empty());
+    EXPECT_EQ(window->windowTitle(), "Velmora");
+    Quit(*window, prompt);
+    EXPECT_EQ(store.Find(kMainGroup, "LastDB"), std::optional<std::string>(""));
+}
+
 TEST_F(MainWindow, PositionFormatCyclesAndStartsAtFormatOne) {
     MakeLastDatabase(2);
     store.Write("SelectedDoc", "2");
