@@ -43,4 +43,14 @@ inline constexpr std::array<std::string_view, kBlobTypeCount> kBlobTypeDisplayNa
 // The display name of `tag`; "Unknown" outside 0..17.
 std::string_view BlobTypeDisplayName(int32_t tag);
 
+// Value names by Tag, as the metadata export writes the kind.
+inline constexpr std::array<std::string_view, kBlobTypeCount> kBlobTypeValueNames = {
+    "btUnknown", "btMapCal",  "btMapImg", "btPhoto", "btPositionData", "btImportFilter",
+    "btThumbnail", "btSystem", "btSlideShow", "btComment", "btBorder", "btTown",
+    "btCity",    "btLake",    "btRoad",   "btRiver", "btRoute",        "btPhotoOrg"};
+
+// The value name of `tag`; "btUnknown" outside 0..17, since such a Tag is
+// shown as unknown too.
+std::string_view BlobTypeValueName(int32_t tag);
+
 }  // namespace velmora

@@ -217,15 +217,17 @@ void TFrmMain::ApplyDatabaseState() {
     pages_->setCurrentWidget(open ? static_cast<QWidget*>(mainPages_) : cover_);
     if (!open) dbPage_->Clear();
     dbLabel_->setText(open ? QString::fromStdString(geoDB1_.DBName()) : QString());
+    positionLabel_->setVisible(open);
+    formatButton_->setVisible(open);
     menu_->Apply({session_->ExpertMode(), open});
 }
 
 void TFrmMain::ApplyUserMode() {
     const bool expert = session_->ExpertMode();
     menu_->Apply({expert, geoDB1_.IsOpen()});
-    // Beginner mode hides the database page; the pages that are not built yet
-    // are not there to hide.
-    mainPages_->setTabVisible(mainPages_->indexOf(dbPage_), expert);
+    // Beginner mode hides the database page, but never the only page there
+    // is: an empty window would leave a beginner with nothing.
+    mainPages_->setTabVisible(mainPages_->indexOf(dbPage_), expert || mainPages_->count() == 1);
     if (QAction* mode = menu_->Action("MenSwitchMode"))
         mode->setText(QString::fromStdString(bf_->Translate(session_->SwitchModeCaption())));
 }

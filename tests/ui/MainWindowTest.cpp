@@ -167,8 +167,13 @@ TEST_F(MainWindow, BeginnerModeHidesTheDatabasePage) {
     EXPECT_TRUE(pages->isTabVisible(database));
     EXPECT_TRUE(window->findChild<QAction*>("MenOptions")->isEnabled());
     window->findChild<QAction*>("MenSwitchMode")->trigger();
-    EXPECT_FALSE(pages->isTabVisible(database));
     EXPECT_FALSE(window->findChild<QAction*>("MenDatabaseWindow")->isVisible());
+    EXPECT_EQ(pages->isTabVisible(database), pages->count() == 1) << "hidden unless it is the only page";
+    auto* other = new QWidget;
+    pages->addTab(other, "other");
+    window->findChild<QAction*>("MenSwitchMode")->trigger();
+    window->findChild<QAction*>("MenSwitchMode")->trigger();
+    EXPECT_FALSE(pages->isTabVisible(database));
     Quit(*window, prompt);
 }
 
