@@ -1,0 +1,69 @@
+#pragma once
+// The data selector: how commands let the user pick entries of a database by
+// kind and pattern (TFrmSelector in the desktop program, a script in tests
+// and velmora-cli), and the entry name dialog through which save commands
+// name a new or replaced entry.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class TGeoDB;
+
+// Type mask bits: bit n admits Tag n; bit 0 admits every BLOB.
+constexpr uint32_t KindBit(int tag) {
+    return uint32_t(1) << tag;
+}
+
+struct TSelectorRequest {
+    TGeoDB* Db = nullptr;  // the database to list
+    std::string Title;
+    uint32_t TypeMask = KindBit(0);
+    // The type box: enabled (the user may change the kind) and its item.
+    bool KindChoice = true;
+    int KindItem = 0;
+    bool Multiple = false;
+    // Seven columns (caption, keywords, position, state) instead of two.
+    bool Extended = false;
+    // When given, exactly these entries are offered (no kind or pattern filter).
+    std::optional<std::vector<int>> Entries;
+};
+
+// Everything the listing needs besides the database.
+struct TSelectorContext {
+    // Text of the flags of an entry (the state column and the search in
+    // extended mode).
+    std::function<std::string(uint32_t flags)> FlagText;
+};
+
+struct TSelectorRow {
+    int Entry = 0;
+    std::string ItemId;  // six digits
+    std::string Name, Caption, Keywords, Latitude, Longitude, State;
+};
+
+// The rows the selector lists for `request` and `pattern` (ignoring case),
+// in entry order. Raises EKVLStringlError for an invalid pattern.
+std::vector<TSelectorRow> SelectorRows(const TSelectorRequest& request, const std::string& pattern,
+                                       const TSelectorContext& context);
+
+struct TEntryNameRequest {
+    TGeoDB* Db = nullptr;
+    std::string Caption;
+    std::string ProposedName;
+    int32_t Kind = 0;  // the existing entries of this kind are listed
+};
+
+class ISelectPrompt {
+public:
+    virtual ~ISelectPrompt() = default;
+    // Entry numbers chosen, in list order; empty when cancelled.
+    virtual std::vector<int> SelectEntries(const TSelectorRequest& request) = 0;
+    // The name entered; nullopt when cancelled.
+    virtual std::optional<std::string> AskEntryName(const TEntryNameRequest& request) = 0;
+};
+
+}  // namespace velmora
