@@ -31,15 +31,15 @@ struct TAdminContext {
     std::function<std::string()> WorkDir;
     // The flag names in force (the program options').
     TStateFlagNames* FlagNames = nullptr;
+    // The program version ("0.1.0") for the metadata files.
+    std::string Version;
     // Progress in percent of long commands.
     std::function<void(int percent)> OnProgress;
-    // The layout upgrade of databases below revision 2.
-    std::function<void(TGeoDB&)> UpgradeLayout;
 };
 
 // The import filters a new database receives: (entry name, file) for every
-// "importflt_*.vlmipf" of `homeDir`, in name order. The entry name is the text
-// of the first "[nicename=...]" of the file, else the file name.
+// "importflt_*.vlmipf" of `homeDir`, in name order, named by
+// ImportFilterEntryName.
 std::vector<std::pair<std::string, std::string>> ImportFilterFiles(const std::string& homeDir);
 
 class TDatabaseAdmin {
@@ -69,11 +69,35 @@ public:
     // Gives entry `n` a new name; thumbnails refuse.
     bool RenameEntry(int n);
 
+    // Copies photos chosen in another database (name, flags, date, position
+    // and header; not their thumbnails or originals). Returns the number
+    // copied.
+    int PhotosFromOtherDatabase();
+    // Deletes documents chosen in the selector (kinds 1, 2, 3, 4, 5, 8, 9)
+    // with the cascade rules. Returns the number of documents chosen.
+    int DeleteDocuments();
+    // Deletes these entries (rows of the database view), asking before a map
+    // image goes. Returns the number deleted.
+    int DeleteEntries(const std::vector<int>& entries,
+                      std::function<void(const std::string&)> releaseMapImage = {});
+    // Writes documents chosen in the selector and their metadata files into a
+    // chosen folder. Returns the number of documents written.
+    int ExportDocuments();
+    // Writes entry `n` and its metadata file into `folder` (with a trailing
+    // separator); false when its payload can't be retrieved.
+    bool ExportEntry(int n, const std::string& folder);
+
+    // True after a command that added, deleted or changed photos (the
+    // thumbnails must be brought up to date); reset by the caller.
+    bool PhotosChanged = false;
+
 private:
     std::optional<std::string> AskNewDatabaseFile(const std::string& captionKey, const std::string& proposed,
                                                   const std::string& filter);
     void AddImportFilters();
     std::string Tr(std::string_view key, const std::vector<std::string>& params = {});
+    std::string FlagTextOf(uint32_t flags) const;
+    void ReportProgress(int done, int total);
 
     TAdminContext c_;
 };

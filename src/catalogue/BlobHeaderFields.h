@@ -14,11 +14,11 @@
 namespace velmora {
 
 // Capacities in bytes.
-inline constexpr size_t kKeywordsCapacity = TBlobHeader::kSlot0Cap;         // 255
-inline constexpr size_t kCaptionCapacity = TBlobHeader::kSlot1Cap;          // 127
+inline constexpr size_t kKeywordsCapacity = TBlobHeader::kSlot0Cap;           // 255
+inline constexpr size_t kCaptionCapacity = TBlobHeader::kSlot1Cap;            // 127
 inline constexpr size_t kOriginalPathCapacity = TBlobHeader::kSourcePathCap;  // 127
-inline constexpr size_t kMetaTextCapacity = TBlobHeader::kSlot3Cap;         // 255
-inline constexpr size_t kCommentCapacity = TBlobHeader::kSlot4Cap;          // 255
+inline constexpr size_t kMetaTextCapacity = TBlobHeader::kSlot3Cap;           // 255
+inline constexpr size_t kCommentCapacity = TBlobHeader::kSlot4Cap;            // 255
 
 // Keywords: free text that the keyword index splits into words.
 std::string Keywords(const TBlobHeader& header);

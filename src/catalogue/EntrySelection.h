@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,27 @@ public:
     // The name entered; nullopt when cancelled.
     virtual std::optional<std::string> AskEntryName(const TEntryNameRequest& request) = 0;
 };
+
+}  // namespace velmora
+
+namespace velmora {
+
+class IPrompt;
+class TBabelfish2000;
+
+// The save parameters "key=\"value\" ..." of the save dialogs: the value of
+// `key` (case-insensitive), empty when missing.
+std::string SaveParameter(std::string_view parameters, std::string_view key);
+
+struct TSaveName {
+    std::string Name;
+    int Existing = 0;  // entry number of the entry to replace; 0 for a new one
+};
+
+// The entry name dialog with its existence check: a name that exists asks
+// MSG_FILE_ALREADY_EXISTS (Yes replaces it, No asks again, Cancel ends).
+// nullopt when the user cancelled.
+std::optional<TSaveName> AskNameForSave(ISelectPrompt& select, IPrompt& prompt, TBabelfish2000& bf,
+                                        const TEntryNameRequest& request);
 
 }  // namespace velmora

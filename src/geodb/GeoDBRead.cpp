@@ -22,6 +22,13 @@ bool FileNameSafe(unsigned char c) {
 
 }  // namespace
 
+std::string SafeEntryFileName(std::string_view name) {
+    std::string safe(name);
+    for (char& c : safe)
+        if (!FileNameSafe(static_cast<unsigned char>(c))) c = '_';
+    return safe;
+}
+
 // ---------------------------------------------------------------- reading payloads
 
 void TGeoDB::CheckPayload(const TGeoDBEntry& e, uint64_t payloadBytes) {
@@ -84,9 +91,7 @@ bool TGeoDB::RetrieveBLOB(int n, const std::string& fileName, TBlobHeader& heade
     ReadBlobHeader(n, header);
     std::string target = fileName;
     if (target.empty() || target.back() == '/') {
-        std::string safe = e.Name;
-        for (char& c : safe)
-            if (!FileNameSafe(static_cast<unsigned char>(c))) c = '_';
+        const std::string safe = SafeEntryFileName(e.Name);
         // An entry name must never name a folder: "." and ".." stay out.
         if (safe.empty() || safe == "." || safe == "..") Raise(kInvalidFilenameMsg);
         target += safe;

@@ -232,6 +232,11 @@ private:
 // its first dot ("/d/trip.2006.kvlgds" gives "/d/trip").
 std::string GeoDBBaseName(const std::string& name);
 
+// The file name RetrieveBLOB gives an entry in a folder: every character but
+// letters, digits and !#$%&'()-.@^_`{}~ becomes "_" ("Beach 1.jpg" ->
+// "Beach_1.jpg").
+std::string SafeEntryFileName(std::string_view name);
+
 // Position texts. format: 0 decimal degrees with the degree sign, 1 degrees
 // and decimal minutes, 2 degrees, minutes and decimal seconds, 3 bare
 // decimal degrees; decimals 0..8. Values are clamped to the valid range.

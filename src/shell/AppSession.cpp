@@ -140,6 +140,7 @@ void TAppSession::OpenLastDatabase() {
     if (base.empty() || !FileExists(base + ".kvlgds")) return;
     try {
         db_.SetDBName(base);
+        if (AfterLastDatabaseOpened) AfterLastDatabaseOpened();
     } catch (const std::exception& e) {
         ShowMessageBox(prompt_, e.what(), mtError, {mbOK});
     }

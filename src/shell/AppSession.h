@@ -3,6 +3,7 @@
 // home directory, the language at window creation, settings, working
 // directory and last database at the first showing, and the exit. The main
 // window calls these steps; tests run them with a scripted prompt.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,10 @@ public:
     void SwitchMode();
     // The caption of the mode command in the current mode (an English key).
     const char* SwitchModeCaption() const;
+
+    // Runs after the first showing opened the last database (the window
+    // upgrades an old layout there).
+    std::function<void()> AfterLastDatabaseOpened;
 
     TProgramOptions& Options() { return options_; }
     const std::string& WorkDir() const { return workDir_; }

@@ -81,7 +81,8 @@ void TMainMenu::Apply(const TCommandContext& context) {
     for (auto it = table.rbegin(); it != table.rend(); ++it) {
         if (it->Kind == ckSeparator) continue;
         QAction* action = Action(it->Name);
-        const bool built = it->Kind == ckMenu ? menuHasVisible[it->Name] : built_.contains(it->Name);
+        const bool built =
+            built_.contains(it->Name) || (it->Kind == ckMenu && menuHasVisible[it->Name]);
         const bool visible = CommandVisible(*it, built, context);
         action->setVisible(visible);
         action->setEnabled(CommandEnabled(*it, context));

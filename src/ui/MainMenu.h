@@ -27,6 +27,9 @@ public:
     QAction* Action(std::string_view name) const;
     // Makes a command built and runs `handler` when it is triggered.
     void Connect(std::string_view name, std::function<void()> handler);
+    // Makes a menu that the window fills itself (the reopen list) count as
+    // built although the table gives it no entries.
+    void MarkBuilt(std::string_view name) { built_.emplace(name); }
     // Shows, hides, enables and disables every command for `context`.
     void Apply(const TCommandContext& context);
     QToolBar* ToolBar() const { return toolBar_; }

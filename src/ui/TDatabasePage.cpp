@@ -156,6 +156,18 @@ int TDatabasePage::SelectedEntry() const {
     return std::stoi(model_->Row(current.row())[0]);
 }
 
+int TDatabasePage::SelectedRow() const {
+    const QModelIndex current = grid_->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+std::vector<int> TDatabasePage::SelectedEntries() const {
+    std::vector<int> entries;
+    for (const QModelIndex& index : grid_->selectionModel()->selectedRows())
+        entries.push_back(std::stoi(model_->Row(index.row())[0]));
+    return entries;
+}
+
 void TDatabasePage::FitColumns() {
     grid_->resizeColumnsToContents();
     grid_->horizontalHeader()->setStretchLastSection(true);

@@ -59,6 +59,10 @@ public:
     void SelectRow(int row);
     // Entry number of the selected row; 0 when none.
     int SelectedEntry() const;
+    // The selected row (1-based); 0 when none.
+    int SelectedRow() const;
+    // Entry numbers of every selected row.
+    std::vector<int> SelectedEntries() const;
     // Sizes the columns to the page's width.
     void FitColumns();
     void Retranslate();

@@ -25,6 +25,9 @@
 #include "TFrmOptions.h"
 #include "TFrmSplash.h"
 #include "TQtPrompt.h"
+#include "LayoutUpgrade.h"
+#include "StateFlags.h"
+#include "TQtSelectPrompt.h"
 #include "TSymbolRepository.h"
 #include "TranslateComponent.h"
 
@@ -53,16 +56,7 @@ QPixmap BuiltInPhotoIcon() {
 
 }  // namespace
 
-template <class F>
-void TFrmMain::Guarded(F&& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
-    }
-}
-
-TFrmMain::TFrmMain(IPrompt* prompt, QWidget* parent)
+TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     : QMainWindow(parent),
       homeDir_(HomeDirectory()),
       bf_(std::make_unique<TBabelfish2000>("Velmora")),
@@ -78,13 +72,26 @@ TFrmMain::TFrmMain(IPrompt* prompt, QWidget* parent)
     prompt_ = prompt;
     geoDB1_.SetLazyWrite(false);
     geoDB1_.OnPercentDone = [this](TGeoDB&, int percent) { GeoDB1PercentDone(percent); };
+    if (select == nullptr) {
+        qtSelect_ = std::make_unique<TQtSelectPrompt>(
+            *bf_, this, [this](uint32_t flags) { return FlagText(flags, session_->Options().StateFlagNames); });
+        select = qtSelect_.get();
+    }
+    select_ = select;
     session_ = std::make_unique<TAppSession>(store_, *prompt_, *bf_, geoDB1_, homeDir_);
     created_ = session_->Create();
+    admin_ = std::make_unique<TDatabaseAdmin>(TAdminContext{
+        geoDB1_, *prompt_, *select_, *bf_, store_, homeDir_, [this] { return session_->WorkDir(); },
+        &session_->Options().StateFlagNames, ProgramVersion(), [this](int percent) { GeoDB1PercentDone(percent); }});
+    session_->AfterLastDatabaseOpened = [this] {
+        if (geoDB1_.Revision() < 2) UpgradeLayout(geoDB1_);
+    };
 
     menu_ = std::make_unique<TMainMenu>(*this);
     CreatePages();
     CreateStatusBar();
     ConnectCommands();
+    ConnectDatabaseCommands();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;

@@ -1,10 +1,12 @@
 #pragma once
 #include <QMainWindow>
 #include <QPixmap>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "AppSession.h"
+#include "DatabaseAdmin.h"
 #include "KVL_GeoDB.h"
 #include "TBabelfish2000.h"
 #include "TQSettingsStore.h"
@@ -28,8 +30,8 @@ class TQtPrompt;
 class TFrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // `prompt` replaces the dialogs (tests); null: the real ones.
-    explicit TFrmMain(IPrompt* prompt = nullptr, QWidget* parent = nullptr);
+    // `prompt` and `select` replace the dialogs (tests); null: the real ones.
+    explicit TFrmMain(IPrompt* prompt = nullptr, ISelectPrompt* select = nullptr, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     // False when no language could be loaded: the program must end.
@@ -45,7 +47,18 @@ public:
     // The splash window to close at the end of the first showing.
     void SetSplash(QWidget* splash) { splash_ = splash; }
 
+    TDatabaseAdmin& Admin() { return *admin_; }
+
     // Commands, also for tests.
+    void MenNewDatabaseClick();
+    void SBOpenDBClick();
+    void MenReopenClick(const std::string& file);
+    void MenCloseDBClick();
+    void MenDBSaveAsClick();
+    void MenDeleteDBClick();
+    void MenCleanupDBClick();
+    void MenExportDBClick();
+    void PopmenRenameDatabaseEntry1Click();
     void SBSwitchFormatClick();
     void MenChangeWorkingDirectoryClick();
     void MenuDatabaseWindowClick();
@@ -59,6 +72,12 @@ private:
     void CreatePages();
     void CreateStatusBar();
     void ConnectCommands();
+    void ConnectDatabaseCommands();
+    void BFReopen1Click();
+    // After a command opened or created a database: the open state, the
+    // view, entry 1 selected.
+    void DatabaseOpened();
+    void DatabaseClosed();
     void LoadSymbolRepository();
     void LoadPhotoIcon();
 
@@ -88,6 +107,9 @@ private:
     TQSettingsStore store_;
     TGeoDB geoDB1_{"GeoDB1"};
     std::unique_ptr<TAppSession> session_;
+    std::unique_ptr<ISelectPrompt> qtSelect_;
+    ISelectPrompt* select_ = nullptr;
+    std::unique_ptr<TDatabaseAdmin> admin_;
     std::unique_ptr<TMainMenu> menu_;
     TMapDisplaySettings mapDisplay_;
     TPositionFormat posFormat_;
@@ -106,5 +128,14 @@ private:
     QWidget* splash_ = nullptr;
     TFrmHelp* help_ = nullptr;
 };
+
+template <class F>
+void TFrmMain::Guarded(F&& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ShowMessageBox(*prompt_, e.what(), mtError, {mbOK});
+    }
+}
 
 }  // namespace velmora

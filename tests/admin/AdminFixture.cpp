@@ -23,7 +23,7 @@ AdminTest::AdminTest() {
     home.FillFromData();
     LoadLanguageFile(bf, home / "velmora.language.english");
     admin = std::make_unique<TDatabaseAdmin>(TAdminContext{
-        db, prompt, select, bf, store, home.Dir(), [this] { return home / "work/"; }, &flagNames, {}, {}});
+        db, prompt, select, bf, store, home.Dir(), [this] { return home / "work/"; }, &flagNames, "0.1.0", {}});
 }
 
 void AdminTest::MakeDatabase(const std::string& base, const std::vector<std::pair<std::string, int>>& entries) {

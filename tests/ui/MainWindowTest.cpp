@@ -141,7 +141,7 @@ TEST_F(MainWindow, ModesAndTheNoDatabaseState) {
     auto* options = window->findChild<QAction*>("MenOptions");
     auto* workDir = window->findChild<QAction*>("MenChangeWorkingDirectory");
     auto* databaseWindow = window->findChild<QAction*>("MenDatabaseWindow");
-    auto* newDatabase = window->findChild<QAction*>("MenNewDatabase");
+    auto* newDatabase = window->findChild<QAction*>("MenExportData");
     ASSERT_TRUE(options && workDir && databaseWindow && newDatabase);
     EXPECT_FALSE(options->isVisible());
     EXPECT_FALSE(workDir->isVisible());
