@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "BlobHeaderFields.h"
 #include "DocumentDeletion.h"
@@ -352,17 +353,33 @@ int TDatabaseAdmin::ExportDocuments() {
     if (!chosenFolder || chosenFolder->empty()) return 0;
     const std::string folder = WithTrailingSeparator(*chosenFolder);
     int processed = 0;
+    // Two documents whose names give the same file would overwrite each
+    // other; the later ones are left out and named.
+    std::set<std::string> written;
+    std::string skipped;
     for (int n : chosen) {
-        ExportEntry(n, folder);
-        ++processed;
+        const std::string file = SafeEntryFileName(c_.Db.GetEntry(n).Name);
+        const std::string meta = file.substr(0, file.find('.'));
+        if (!written.insert(file).second || !written.insert(meta + "_tvmeta.xml").second) {
+            skipped += "\n" + c_.Db.GetEntry(n).Name;
+        } else {
+            ExportEntry(n, folder);
+            ++processed;
+        }
         ReportProgress(processed, static_cast<int>(chosen.size()));
     }
     ShowMessageBox(c_.Prompt, Tr("MSG_NR_OF_ENTRIES_EXPORTED", {std::to_string(processed), folder}),
                    mtInformation, {mbOK});
+    if (!skipped.empty())
+        ShowMessageBox(c_.Prompt, Tr("MSG_EXPORT_NAME_CLASH", {skipped}), mtWarning, {mbOK});
     return processed;
 }
 
 bool TDatabaseAdmin::ExportEntry(int n, const std::string& folder) {
+    // A link planted under the document's name would take the payload
+    // elsewhere.
+    std::error_code ec;
+    if (fs::is_symlink(folder + SafeEntryFileName(c_.Db.GetEntry(n).Name), ec)) return false;
     TBlobHeader header;
     if (!c_.Db.RetrieveBLOB(n, folder, header)) return false;
     const TGeoDBEntry e = c_.Db.GetEntry(n);

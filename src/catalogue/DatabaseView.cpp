@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BlobHeaderFields.h"
 #include "KVL_GeoDB.h"
+#include "StateFlags.h"
 #include "OleDate.h"
 
 namespace velmora {
@@ -81,15 +83,14 @@ bool EntryPassesSelection(const TGeoDBEntry& entry, int index) {
 std::string StateFlagsText(uint32_t flags, int displayMode, const std::array<std::string, 32>& names) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08X", flags);
-    if (displayMode != 1 && displayMode != 2) return hex;
-    std::string text;
-    for (int bit = 0; bit < 32; ++bit)
-        if (flags & (uint32_t(1) << bit)) text += " " + names[static_cast<size_t>(bit)] + ";";
-    if (!text.empty()) text.pop_back();
-    return displayMode == 1 ? std::string(hex) + ": " + text : text;
+    switch (displayMode) {
+        case 1: return std::string(hex) + ": " + FlagText(flags, names);
+        case 2: return FlagText(flags, names);
+        default: return hex;
+    }
 }
 
-TViewRow FillViewRow(const TGeoDB& db, int n, const TViewContext& context) {
+TViewRow FillViewRow(TGeoDB& db, int n, const TViewContext& context) {
     TViewRow row;
     if (n < 1 || n > db.NumEntries()) return row;
     const TGeoDBEntry entry = db.GetEntry(n);
@@ -110,6 +111,15 @@ TViewRow FillViewRow(const TGeoDB& db, int n, const TViewContext& context) {
     // The view shows two blanks between date and time.
     if (entry.DateTime != kDateUnknown && row[13].size() == 19) row[13].insert(10, " ");
     row[14] = StateFlagsText(entry.StateFlags, context.FlagDisplayMode, context.FlagNames);
+    TBlobHeader header;
+    if (entry.ItemType == itBLOB && db.ReadBlobHeader(n, header)) {
+        const TBlobHeaderFields fields = ReadHeaderFields(header);
+        row[9] = fields.Caption;
+        row[10] = fields.Keywords;
+        row[11] = fields.Comment;
+        row[12] = Author(header);
+        if (row[12].empty()) row[12] = "(" + context.DefAuthor + ")";
+    }
     char size[16];
     std::snprintf(size, sizeof size, "%8lld",
                   entry.ItemType == itBLOB ? static_cast<long long>(entry.Size) + 120 : 120LL);
@@ -118,11 +128,33 @@ TViewRow FillViewRow(const TGeoDB& db, int n, const TViewContext& context) {
     return row;
 }
 
-std::vector<TViewRow> BuildViewRows(const TGeoDB& db, int filterIndex, const TViewContext& context) {
+std::vector<TViewRow> BuildViewRows(TGeoDB& db, int filterIndex, const TViewContext& context) {
     std::vector<TViewRow> rows;
     for (int n = 1; n <= db.NumEntries(); ++n)
         if (EntryPassesSelection(db.GetEntry(n), filterIndex)) rows.push_back(FillViewRow(db, n, context));
     return rows;
+}
+
+bool GridCommandEnabled(TGridCommand command, int32_t tag) {
+    const bool document = tag == btMapCal || tag == btPhoto || tag == btPositionData || tag == btImportFilter ||
+                          tag == btSlideShow || tag == btBorder;
+    switch (command) {
+        case gcSetStateFlags:
+            return true;
+        case gcEditEntry:
+            return document || tag == btMapImg;
+        case gcEditMetaData:
+        case gcRename:
+        case gcDeleteSelected:
+            return document;
+        case gcUpdateEntry:
+            return tag == btPhoto;
+        case gcLoadMap:
+            return tag == btMapCal;
+        case gcDisplayOnMap:
+            return tag == btPositionData || tag == btBorder;
+    }
+    return false;
 }
 
 int ClampSelectedRow(int selected, int rows) {

@@ -38,17 +38,33 @@ struct TViewContext {
     // 0 flags as hexadecimal, 1 hexadecimal and names, 2 names only.
     int FlagDisplayMode = 0;
     std::array<std::string, 32> FlagNames;
+    // Shown in brackets in the author column of documents without an author.
+    std::string DefAuthor;
 };
 
 // The cells of entry `n` (1-based); all empty for a number outside the
 // database.
-TViewRow FillViewRow(const TGeoDB& db, int n, const TViewContext& context);
+TViewRow FillViewRow(TGeoDB& db, int n, const TViewContext& context);
 
 // Every entry that passes `filterIndex`, in entry order.
-std::vector<TViewRow> BuildViewRows(const TGeoDB& db, int filterIndex, const TViewContext& context);
+std::vector<TViewRow> BuildViewRows(TGeoDB& db, int filterIndex, const TViewContext& context);
 
 // The text of the state column for `flags` (see the flag display modes).
 std::string StateFlagsText(uint32_t flags, int displayMode, const std::array<std::string, 32>& names);
+
+// Commands of the database view's context menu.
+enum TGridCommand {
+    gcEditMetaData,
+    gcSetStateFlags,
+    gcRename,
+    gcEditEntry,
+    gcUpdateEntry,
+    gcLoadMap,
+    gcDisplayOnMap,
+    gcDeleteSelected,
+};
+// Whether `command` applies to a BLOB entry of kind `tag`.
+bool GridCommandEnabled(TGridCommand command, int32_t tag);
 
 // The row a stored selection comes back to: `selected` clamped to 1..rows;
 // 0 when there are no rows.

@@ -85,6 +85,10 @@ TCliArgs ParseCliArgs(const TCliCommand& command, const std::vector<std::string>
     return result;
 }
 
+std::string CliMessagePrefix(std::string_view command) {
+    return std::string(kProgram) + ": " + std::string(command) + ": ";
+}
+
 std::string GroupUsage(const TCliGroup& group) {
     std::string text = "usage: " + std::string(kProgram) + " " + group.Name + " COMMAND ARGUMENTS\n" +
                        "       " + kProgram + " " + group.Name + " COMMAND --help\n\n" + group.Summary +
@@ -124,9 +128,9 @@ int RunCliGroup(const TCliGroup& group, const std::vector<std::string>& args, st
         out << CommandHelp(group, command);
         return kExitOk;
     }
-    const std::string where = prefix + group.Name + " " + command.Name + ": ";
+    const std::string where = CliMessagePrefix(group.Name + " " + command.Name);
     try {
-        return command.Run(ParseCliArgs(command, rest), out);
+        return command.Run(ParseCliArgs(command, rest), out, err);
     } catch (const ECliUsage& e) {
         err << where << e.what() << "\n"
             << "usage: " << kProgram << " " << group.Name << " " << command.Synopsis() << "\n";

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -50,9 +51,11 @@ struct TCliCommand {
     std::vector<TCliOption> Options;
     std::string Summary;  // one line for the group's list
     std::string Details;  // further lines for --help; may be empty
-    // Writes results to `out`; returns the exit status. Raises ECliUsage or
-    // ECliFailure for the conditions above; other exceptions pass through.
-    std::function<int(const TCliArgs& args, std::ostream& out)> Run;
+    // Writes results to `out` and messages shown along the way (a document
+    // that is refused, for example) to `err`; returns the exit status. Raises
+    // ECliUsage or ECliFailure for the conditions above; other exceptions pass
+    // through.
+    std::function<int(const TCliArgs& args, std::ostream& out, std::ostream& err)> Run;
 
     // "add DB FILE [--name NAME] [--tag N]"
     std::string Synopsis() const;
@@ -78,5 +81,9 @@ int RunCliGroup(const TCliGroup& group, const std::vector<std::string>& args, st
 
 // Usage text of a group: its synopsis and the list of its commands.
 std::string GroupUsage(const TCliGroup& group);
+
+// The start of a command's lines on the error stream: "velmora-cli: " +
+// `command` ("db delete") + ": ".
+std::string CliMessagePrefix(std::string_view command);
 
 }  // namespace velmora

@@ -1,128 +1,30 @@
 #include "DbCommands.h"
 
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "CliDatabase.h"
+#include "CliHome.h"
+#include "CliPrompt.h"
+#include "DatabaseAdmin.h"
+#include "DocumentDeletion.h"
+#include "DocumentKinds.h"
+#include "EntrySelection.h"
 #include "GeoDBCheck.h"
 #include "KVL_GeoDB.h"
+#include "ShellFiles.h"
+#include "TGrep.h"
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "0.0.0"
+#endif
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file that belongs to a database, including the leftovers of an
-// interrupted compaction: opening a database renames or deletes those, so an
-// output written under such a name would replace the entry file later.
-constexpr const char* kDatabaseSuffixes[] = {".kvlgds",      ".kvlgdd",     ".kvlgi0", ".kvlgi1",
-                                             ".kvlgi2",      ".kvlgi3",     ".kvlgi4", ".kvlgds_$aux",
-                                             ".kvlgdd_$aux", ".kvlgds_$new"};
-
-std::string Quoted(const std::string& s) {
-    return "\"" + s + "\"";
-}
-
-std::string FileNamePart(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A database as named on the command line. The store keeps the folder and
-// cuts the file name at its first dot; the files share that base.
-struct TDbName {
-    std::string Arg;
-    std::string Base;
-    std::string EntryFile() const { return Base + ".kvlgds"; }
-};
-
-TDbName ParseDbName(const std::string& arg) {
-    if (arg.empty()) throw ECliUsage("DB must not be empty");
-    TDbName db{arg, velmora::GeoDBBaseName(arg)};
-    if (FileNamePart(db.Base).empty())
-        throw ECliUsage(Quoted(arg) + " names no database: its file name is empty before the first dot");
-    return db;
-}
-
-// Only "create" makes databases: opening a missing one would create it.
-void RequireExisting(const TDbName& db) {
-    if (!fs::is_regular_file(db.EntryFile())) throw ECliFailure("no database " + db.EntryFile());
-}
-
-// Opens a database that must already exist (the store would create it).
-void OpenExisting(const TDbName& db, TGeoDB& geo) {
-    RequireExisting(db);
-    geo.SetDBName(db.Arg);
-}
-
-bool ParseInt32(const std::string& text, int32_t& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
-// NAME (exact, ignoring the case of A-Z) or #ITEMID.
-struct TEntrySelector {
-    bool ById = false;
-    int32_t ItemId = 0;
-    std::string Name;
-
-    std::string Text() const {
-        return ById ? "with ItemId " + std::to_string(ItemId) : "named " + Quoted(Name);
-    }
-};
-
-TEntrySelector ParseSelector(const std::string& arg) {
-    TEntrySelector sel;
-    if (arg.empty()) throw ECliUsage("the entry name must not be empty");
-    if (arg[0] == '#') {
-        const std::string digits = arg.substr(1);
-        const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
-        if (!allDigits || !ParseInt32(digits, sel.ItemId) || sel.ItemId < 1)
-            throw ECliUsage(Quoted(arg) + " is no ItemId: # must be followed by a positive whole number");
-        sel.ById = true;
-    } else {
-        sel.Name = arg;
-    }
-    return sel;
-}
-
-int FindSelected(TGeoDB& db, const TEntrySelector& sel) {
-    const int n = sel.ById ? db.FindItemId(sel.ItemId) : db.FindEntry("=" + sel.Name);
-    if (n < 1) throw ECliFailure("no entry " + sel.Text());
-    return n;
-}
-
-void RequireFolder(const fs::path& folder) {
-    if (!folder.empty() && !fs::is_directory(folder))
-        throw ECliFailure("folder " + Quoted(folder.string()) + " does not exist");
-}
-
-// An output file must be creatable: its folder exists and it is no folder.
-void CheckOutputFile(const std::string& out) {
-    if (out.empty()) throw ECliUsage("OUT must not be empty");
-    if (fs::is_directory(out)) throw ECliFailure(Quoted(out) + " is a folder");
-    RequireFolder(fs::path(out).parent_path());
-}
-
-bool SameFile(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;  // links included
-    const auto ca = fs::weakly_canonical(a, ec);
-    if (ec) return false;
-    const auto cb = fs::weakly_canonical(b, ec);
-    return !ec && ca == cb;
-}
-
-// Writing a dump or a payload over one of the database's own files would
-// destroy the database.
-void RefuseDatabaseFile(const TDbName& db, const std::string& target) {
-    for (const char* suffix : kDatabaseSuffixes)
-        if (SameFile(target, db.Base + suffix))
-            throw ECliFailure(Quoted(target) + " belongs to the database " + db.EntryFile() +
-                              "; choose another OUT");
-}
 
 // The file name that an entry is written to inside a folder: the same
 // characters that the store keeps, everything else becomes "_".
@@ -141,7 +43,7 @@ std::string SafeFileName(const std::string& name) {
 
 // ---------------------------------------------------------------- commands
 
-int Create(const TCliArgs& a, std::ostream& out) {
+int Create(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     RequireFolder(fs::path(db.Base).parent_path());
     const bool existed = fs::exists(db.EntryFile());
@@ -160,7 +62,7 @@ int Create(const TCliArgs& a, std::ostream& out) {
     return kExitOk;
 }
 
-int Info(const TCliArgs& a, std::ostream& out) {
+int Info(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     TGeoDB geo;
     OpenExisting(db, geo);
@@ -173,7 +75,7 @@ int Info(const TCliArgs& a, std::ostream& out) {
     return kExitOk;
 }
 
-int Dump(const TCliArgs& a, std::ostream&) {
+int Dump(const TCliArgs& a, std::ostream&, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const std::string& target = a.Positionals[1];
     CheckOutputFile(target);
@@ -184,7 +86,7 @@ int Dump(const TCliArgs& a, std::ostream&) {
     return kExitOk;
 }
 
-int Add(const TCliArgs& a, std::ostream& out) {
+int Add(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const std::string& file = a.Positionals[1];
     int32_t tag = 0;
@@ -218,7 +120,7 @@ int Add(const TCliArgs& a, std::ostream& out) {
     return kExitOk;
 }
 
-int Get(const TCliArgs& a, std::ostream& out) {
+int Get(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const TEntrySelector sel = ParseSelector(a.Positionals[1]);
     const std::string& outArg = a.Positionals[2];
@@ -254,21 +156,178 @@ int Get(const TCliArgs& a, std::ostream& out) {
     return kExitOk;
 }
 
-int Delete(const TCliArgs& a, std::ostream& out) {
+int Delete(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const TEntrySelector sel = ParseSelector(a.Positionals[1]);
     TGeoDB geo;
     OpenExisting(db, geo);
-    const int n = FindSelected(geo, sel);
-    const TGeoDBEntry e = geo.GetEntry(n);
-    geo.DeleteEntry(n);
+    const TGeoDBEntry e = geo.GetEntry(FindSelected(geo, sel));
+    // Documents are BLOB entries; the application leaves other entries alone.
+    if (e.ItemType != itBLOB)
+        throw ECliFailure("the entry " + sel.Text() + " is no document (no BLOB); nothing deleted");
+    TCliHome home;
+    TCliPrompt prompt(err, CliMessagePrefix("db delete"));
+    // Named on the command line like a document chosen in the selection
+    // dialog: a calibration's map image goes without a question.
+    const TDeleteResult result = DeleteDocuments(geo, {e.ItemId}, prompt, home.Bf());
     geo.SetDBName("");
-    out << "ItemId: " << e.ItemId << "\n"
-        << "name: " << e.Name << "\n";
+    if (result.Deleted.empty()) {
+        // A thumbnail or an original alone: the prompt has said why.
+        if (prompt.MessagesShown() == 0) throw ECliFailure("the entry " + sel.Text() + " was not deleted");
+        return kExitError;
+    }
+    for (const TDeletedDocument& d : result.Deleted) {
+        if (d.Cascaded)
+            out << "also deleted: #" << d.ItemId << " " << d.Name << "\n";
+        else
+            out << "ItemId: " << d.ItemId << "\n"
+                << "name: " << d.Name << "\n";
+    }
     return kExitOk;
 }
 
-int Compact(const TCliArgs& a, std::ostream& out) {
+int New(const TCliArgs& a, std::ostream& out, std::ostream& err) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    RequireFolder(fs::path(db.Base).parent_path());
+    // Any file of the name may hold what is left of a database (a data file
+    // whose entry file was lost, an interrupted compaction); opening would
+    // take it over.
+    for (const char* suffix : kDatabaseSuffixes) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(db.Base + suffix, ec)))
+            throw ECliFailure(suffix == std::string_view(".kvlgds")
+                                  ? "the database " + db.EntryFile() + " already exists"
+                                  : Quoted(db.Base + suffix) + " exists; the database " + db.EntryFile() +
+                                        " is not created over it");
+    }
+    TCliHome home;
+    TCliPrompt prompt(err, CliMessagePrefix("db new"));
+    TCliSelect select;
+    TGeoDB geo;
+    TDatabaseAdmin admin(TAdminContext{
+        geo, prompt, select, home.Bf(), home.Store(), home.Dir(), {}, nullptr, VELMORA_VERSION, {}});
+    admin.CreateDatabase(db.Arg);
+    out << "database: " << db.EntryFile() << "\n"
+        << "revision: " << geo.Revision() << "\n";
+    for (int n = 1; n <= geo.NumEntries(); ++n) {
+        const TGeoDBEntry e = geo.GetEntry(n);
+        if (e.ItemType == itBLOB && e.Tag == btImportFilter) out << "import filter: " << e.Name << "\n";
+    }
+    geo.SetDBName("");
+    return kExitOk;
+}
+
+int Export(const TCliArgs& a, std::ostream& out, std::ostream& err) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::string& folderArg = a.Positionals[1];
+    if (folderArg.empty()) throw ECliUsage("DIR must not be empty");
+    int32_t kind = btPhoto;
+    if (auto k = a.Option("kind"); k && (!ParseInt32(*k, kind) || kind < 0 || kind >= kBlobTypeCount))
+        throw ECliUsage("--kind needs a document kind from 0 to " + std::to_string(kBlobTypeCount - 1) +
+                        ", not " + Quoted(*k));
+    const std::string pattern = a.Option("pattern").value_or("");
+    {
+        TGrep grep;
+        grep.SetStopOnError(false);
+        if (const int code = grep.Compile(pattern); code != geNone)
+            throw ECliUsage("--pattern " + Quoted(pattern) +
+                            " is no valid pattern: " + std::string(TGrep::ErrorText(code)));
+    }
+    RequireFolder(folderArg);
+    const std::string folder = WithTrailingSeparator(folderArg);
+
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    TSelectorRequest request;
+    request.Db = &geo;
+    request.TypeMask = KindBit(kind);
+    const std::vector<TSelectorRow> rows = SelectorRows(request, pattern, {});
+
+    // Every target is checked before the first file is written, so that a
+    // refused one leaves nothing half exported.
+    struct TTarget {
+        int Entry;
+        std::string File, Meta;
+    };
+    std::vector<TTarget> targets;
+    // Names need not be unique, and different names can give the same file
+    // ("a b.jpg" and "a_b.jpg", or "a.jpg" and "a.png" for the metadata): a
+    // later document would silently replace an earlier one's file.
+    std::map<std::string, std::string> claimed;  // file -> entry name
+    const auto claim = [&](const std::string& file, const std::string& name) {
+        const auto [it, fresh] = claimed.emplace(file, name);
+        if (!fresh)
+            throw ECliFailure("the entries " + Quoted(it->second) + " and " + Quoted(name) +
+                              " would both be written to " + Quoted(file) +
+                              "; rename one (db rename) or narrow the choice (--pattern)");
+    };
+    for (const TSelectorRow& row : rows) {
+        const std::string safe = SafeEntryFileName(row.Name);
+        if (safe.empty() || safe == "." || safe == "..")
+            throw ECliFailure("the entry " + Quoted(row.Name) +
+                              " has no name usable as a file name; nothing exported");
+        TTarget t{row.Entry, folder + safe, folder + safe.substr(0, safe.find('.')) + "_tvmeta.xml"};
+        for (const std::string* file : {&t.File, &t.Meta})
+            if (IsDatabaseFile(db, *file))
+                throw ECliFailure(Quoted(*file) + " belongs to the database " + db.EntryFile() +
+                                  "; choose another DIR");
+        if (fs::is_directory(t.File)) throw ECliFailure(Quoted(t.File) + " is a folder; nothing exported");
+        // The payload is written through an existing file; a link there must
+        // not carry it out of DIR. The metadata file replaces what is there.
+        if (!StaysInside(folder, t.File))
+            throw ECliFailure(Quoted(t.File) + " leads out of " + Quoted(folderArg) + "; nothing exported");
+        claim(t.File, row.Name);
+        claim(t.Meta, row.Name);
+        targets.push_back(std::move(t));
+    }
+
+    TCliHome home;
+    TStateFlagNames flagNames = home.FlagNames(geo);
+    TCliPrompt prompt(err, CliMessagePrefix("db export"));
+    TCliSelect select;
+    TDatabaseAdmin admin(TAdminContext{
+        geo, prompt, select, home.Bf(), home.Store(), home.Dir(), {}, &flagNames, VELMORA_VERSION, {}});
+    int exported = 0;
+    for (const TTarget& t : targets) {
+        if (!admin.ExportEntry(t.Entry, folder)) continue;
+        ++exported;
+        out << "file: " << t.File << "\n"
+            << "meta: " << t.Meta << "\n";
+    }
+    geo.SetDBName("");
+    out << "exported: " << exported << "\n";
+    return kExitOk;
+}
+
+int Rename(const TCliArgs& a, std::ostream& out, std::ostream& err) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const TEntrySelector sel = ParseSelector(a.Positionals[1]);
+    const std::string& newName = a.Positionals[2];
+    if (newName.empty()) throw ECliUsage("NEWNAME must not be empty");
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const int n = FindSelected(geo, sel);
+    const TGeoDBEntry before = geo.GetEntry(n);
+    TCliHome home;
+    TCliPrompt prompt(err, CliMessagePrefix("db rename"));
+    prompt.TextAnswer = newName;
+    TCliSelect select;
+    TDatabaseAdmin admin(TAdminContext{
+        geo, prompt, select, home.Bf(), home.Store(), home.Dir(), {}, nullptr, VELMORA_VERSION, {}});
+    if (!admin.RenameEntry(n)) {
+        // A thumbnail: the prompt has said why.
+        if (prompt.MessagesShown() == 0) throw ECliFailure("the entry " + sel.Text() + " was not renamed");
+        return kExitError;
+    }
+    const TGeoDBEntry after = geo.GetEntry(n);
+    geo.SetDBName("");
+    out << "ItemId: " << after.ItemId << "\n"
+        << "old name: " << before.Name << "\n"
+        << "name: " << after.Name << "\n";
+    return kExitOk;
+}
+
+int Compact(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     TGeoDB geo;
     OpenExisting(db, geo);
@@ -282,7 +341,7 @@ int Compact(const TCliArgs& a, std::ostream& out) {
     return kExitOk;
 }
 
-int Check(const TCliArgs& a, std::ostream& out) {
+int Check(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     RequireExisting(db);
     const auto problems = CheckGeoDBFiles(db.Arg);
@@ -298,10 +357,12 @@ TCliGroup MakeDbGroup() {
     g.Notes =
         "DB names a database with or without its extension. The file name is cut at\n"
         "its first dot: trip, trip.kvlgds and trip.2006.kvlgds all mean the files\n"
-        "trip.kvlgds, trip.kvlgdd and trip.kvlgi0 to trip.kvlgi4. Only \"create\" makes\n"
-        "a new database; the other commands refuse a missing one.\n"
+        "trip.kvlgds, trip.kvlgdd and trip.kvlgi0 to trip.kvlgi4. Only \"create\" and\n"
+        "\"new\" make a new database; the other commands refuse a missing one.\n"
         "NAME is an entry name, matched whole but ignoring the case of A-Z (the first\n"
         "such entry wins); #ITEMID picks an entry by its ItemId, for example #12.\n"
+        "Messages and the answers given to questions go to standard error; no command\n"
+        "waits for input.\n"
         "\n"
         "Exit status: 0 done, 1 \"check\" found problems, 2 error.\n";
     g.Commands = {
@@ -312,6 +373,15 @@ TCliGroup MakeDbGroup() {
          "A new database gets revision 2 and an empty description.\n"
          "Prints \"database:\" (the entry file) and \"created:\" (yes or no).\n",
          Create},
+        {"new",
+         {"DB"},
+         {},
+         "create a new database with the import filters of the home directory",
+         "Refuses a database that exists (or any of its files). The new database gets\n"
+         "revision 2 and one import filter entry (kind 5) per \"importflt_*.vlmipf\" file\n"
+         "of the home directory, named by the file's \"[nicename=\" line.\n"
+         "Prints \"database:\", \"revision:\" and one \"import filter:\" line per filter.\n",
+         New},
         {"info",
          {"DB"},
          {},
@@ -340,13 +410,38 @@ TCliGroup MakeDbGroup() {
          "entry, with \"_\" for characters that are unsafe in file names.\n"
          "Prints \"ItemId:\", \"file:\" (the file written) and \"size:\".\n",
          Get},
+        {"rename",
+         {"DB", "NAME|#ITEMID", "NEWNAME"},
+         {},
+         "give an entry a new name",
+         "NEWNAME is cut to 59 bytes. Thumbnails (kind 6) are named after their photo\n"
+         "and refuse. Names derived from ItemIds stay valid; a renamed map image is no\n"
+         "longer found by its calibration.\n"
+         "Prints \"ItemId:\", \"old name:\" and \"name:\" (as stored).\n",
+         Rename},
         {"delete",
          {"DB", "NAME|#ITEMID"},
          {},
-         "delete an entry",
-         "The last entry takes the deleted entry's number; ItemIds stay.\n"
-         "Prints the deleted entry's \"ItemId:\" and \"name:\".\n",
+         "delete a document and the documents that belong to it",
+         "A photo (kind 3) takes its thumbnail and its original along, a map calibration\n"
+         "(kind 1) its map image. A thumbnail (kind 6) or an original (kind 17) is not\n"
+         "deleted on its own (status 2), nor is an entry that holds no BLOB.\n"
+         "The last entry takes a deleted entry's number; ItemIds stay.\n"
+         "Prints the deleted entry's \"ItemId:\" and \"name:\", then one\n"
+         "\"also deleted: #ITEMID NAME\" line per document that went along.\n",
          Delete},
+        {"export",
+         {"DB", "DIR"},
+         {{"kind", "N"}, {"pattern", "P"}},
+         "write documents and their metadata files into the folder DIR",
+         "Exports the documents of kind N (3, photos, by default; 0 every document)\n"
+         "whose name contains the pattern P (ignoring case; every name by default).\n"
+         "Each document is written under its name with \"_\" for unsafe characters,\n"
+         "with NAME_tvmeta.xml beside it (NAME cut at its first dot); files of these\n"
+         "names are replaced; two documents that would give the same file are refused.\n"
+         "Prints \"file:\" and \"meta:\" per document, then \"exported:\" with their\n"
+         "number.\n",
+         Export},
         {"compact",
          {"DB"},
          {},

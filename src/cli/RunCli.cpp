@@ -5,6 +5,7 @@
 
 #include "CliCommand.h"
 #include "DbCommands.h"
+#include "FlagCommands.h"
 
 namespace velmora {
 namespace {
@@ -14,6 +15,7 @@ using TGroupGetter = const TCliGroup& (*)();
 // The command groups, in the order the usage text lists them.
 constexpr TGroupGetter kGroups[] = {
     DbCommandGroup,
+    FlagCommandGroup,
 };
 
 }  // namespace

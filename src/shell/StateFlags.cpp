@@ -41,8 +41,9 @@ std::string FlagText(uint32_t flags, const TStateFlagNames& names) {
 }
 
 bool FlagDefined(std::string_view name, std::string_view undefinedTranslation) {
+    // An empty name (a short name list in a database) defines nothing either.
     const std::string n = TrimLower(name);
-    return n != "undefined" && n != TrimLower(undefinedTranslation);
+    return !n.empty() && n != "undefined" && n != TrimLower(undefinedTranslation);
 }
 
 void StoreFlagNamesInDatabase(TGeoDB& db, const TStateFlagNames& names) {

@@ -21,8 +21,8 @@ using TStateFlagNames = std::array<std::string, kStateFlagCount>;
 // ";" removed. Flags 3 with the default names: " Publish It; Photo Album".
 std::string FlagText(uint32_t flags, const TStateFlagNames& names);
 
-// Whether flag `name` counts as defined: trimmed and lower-cased it is
-// neither "undefined" nor `undefinedTranslation` (the name the flags start
+// Whether flag `name` counts as defined: trimmed and lower-cased it is not
+// empty, "undefined" or `undefinedTranslation` (the name the flags start
 // with in the user's language).
 bool FlagDefined(std::string_view name, std::string_view undefinedTranslation);
 

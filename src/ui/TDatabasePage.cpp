@@ -89,6 +89,10 @@ TDatabasePage::TDatabasePage(TBabelfish2000& bf, TGeoDB& db, std::function<TView
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->setColumnHidden(0, true);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (OnContextMenu) OnContextMenu(grid_->viewport()->mapToGlobal(pos));
+    });
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("BF_Show:", this));

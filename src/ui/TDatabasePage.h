@@ -71,6 +71,8 @@ public:
     std::function<void(int index)> OnFilterChosen;
     // A row was selected (click, keyboard or SelectRow): its entry number.
     std::function<void(int entry)> OnEntrySelected;
+    // The context menu is wanted at this screen position.
+    std::function<void(const QPoint& globalPos)> OnContextMenu;
 
 private:
     void ShowCount();

@@ -118,6 +118,7 @@ void TFrmMain::CreatePages() {
         context.Translate = [this](std::string_view key) { return bf_->Translate(key); };
         context.FlagDisplayMode = session_->Options().FlagDisplayMode;
         context.FlagNames = session_->Options().StateFlagNames;
+        context.DefAuthor = session_->Options().DefAuthor;
         return context;
     });
     mainPages_->addTab(dbPage_, "BF_Database");
@@ -325,7 +326,8 @@ void TFrmMain::MenOptionsClick() {
     TOptionsHooks hooks;
     hooks.OnAccepted = [this] {
         SaveProgramSettings(store_, session_->Options());
-        dbPage_->RefreshDatabaseView();
+        StoreFlagNamesInDatabase(geoDB1_, session_->Options().StateFlagNames);
+        RefreshKeepingRow(dbPage_->SelectedRow());
     };
     hooks.OnHelp = [this](const std::string& topic) { ShowHelpTopic(topic); };
     hooks.MapDisplay = &mapDisplay_;

@@ -13,6 +13,7 @@
 #include "ViewSettings.h"
 
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QStackedWidget;
 class QTabWidget;
@@ -22,6 +23,7 @@ namespace velmora {
 
 class TDatabasePage;
 class TFrmHelp;
+class TFrmStateManager;
 class TMainMenu;
 class TQtPrompt;
 
@@ -59,6 +61,14 @@ public:
     void MenCleanupDBClick();
     void MenExportDBClick();
     void PopmenRenameDatabaseEntry1Click();
+    void DeleteSelectedEntries1Click();
+    void BFFromOtherDatabase2Click();
+    void MenDeleteDataClick();
+    void ExportDataClick();
+    void PopmenSetStateFlags1Click();
+    void MenStateManagerClick();
+    // Enables the context menu's commands for the selected entry.
+    void PrepareGridMenu();
     void SBSwitchFormatClick();
     void MenChangeWorkingDirectoryClick();
     void MenuDatabaseWindowClick();
@@ -74,6 +84,9 @@ private:
     void ConnectCommands();
     void ConnectDatabaseCommands();
     void BFReopen1Click();
+    void CreateGridMenu();
+    // Rebuilds the view and selects `row` (clamped) again.
+    void RefreshKeepingRow(int row);
     // After a command opened or created a database: the open state, the
     // view, entry 1 selected.
     void DatabaseOpened();
@@ -126,6 +139,8 @@ private:
     QToolButton* formatButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QWidget* splash_ = nullptr;
+    QMenu* gridMenu_ = nullptr;
+    TFrmStateManager* stateManager_ = nullptr;
     TFrmHelp* help_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // and what the cells show.
 #include <gtest/gtest.h>
 
+#include "BlobHeaderFields.h"
 #include "DatabaseView.h"
 #include "KVL_GeoDB.h"
 #include "MemFileSystem.h"
@@ -56,7 +57,11 @@ TEST(DatabaseViewRows, CellsOfAPhotoAndAPolygon) {
     photo.DateTime = EncodeOleDate({2024, 5, 17, 9, 3, 7});
     TMemoryStream bytes;
     bytes.Data.assign(10, 0);
-    db.AddBlobFromStream("IMG_0001.jpg", bytes, photo, TBlobHeader{});
+    TBlobHeader described;
+    SetCaption(described, "Harbour");
+    SetKeywords(described, "sea;boats");
+    SetComment(described, "early");
+    db.AddBlobFromStream("IMG_0001.jpg", bytes, photo, described);
     TEntryFields mapImage;
     mapImage.Tag = btMapImg;
     mapImage.DateTime = -9999;
@@ -71,6 +76,7 @@ TEST(DatabaseViewRows, CellsOfAPhotoAndAPolygon) {
     context.FlagDisplayMode = 1;
     context.FlagNames[0] = "Publish It";
     context.FlagNames[1] = "Photo Album";
+    context.DefAuthor = "Anna Berger";
 
     const std::vector<TViewRow> all = BuildViewRows(db, 0, context);
     ASSERT_EQ(all.size(), 3u);
@@ -83,6 +89,10 @@ TEST(DatabaseViewRows, CellsOfAPhotoAndAPolygon) {
     EXPECT_EQ(p[6], "-9.250000");
     EXPECT_EQ(p[7], "(n/a)");
     EXPECT_EQ(p[8], "512.2");
+    EXPECT_EQ(p[9], "Harbour");
+    EXPECT_EQ(p[10], "sea;boats");
+    EXPECT_EQ(p[11], "early");
+    EXPECT_EQ(p[12], "(Anna Berger)") << "no author: the default one in brackets";
     EXPECT_EQ(p[13], "2024-05-17  09:03:07");
     EXPECT_EQ(p[14], "00000003:  Publish It; Photo Album");
     EXPECT_EQ(p[15], "     130");

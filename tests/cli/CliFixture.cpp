@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -43,15 +44,46 @@ std::string PatternBytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
+fs::path MakeTempFolder(const std::string& stem) {
+    std::string templ = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (::mkdtemp(templ.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a temporary folder";
+        return {};
+    }
+    return templ;
+}
+
 void CliTest::SetUp() {
-    std::string templ = (fs::temp_directory_path() / "velmora-cli-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
+    dir_ = MakeTempFolder("velmora-cli-test");
+    home_ = MakeTempFolder("velmora-cli-home");
+    settingsDir_ = MakeTempFolder("velmora-cli-settings");
+    ASSERT_FALSE(dir_.empty() || home_.empty() || settingsDir_.empty());
+    const std::pair<const char*, std::string> env[] = {{"VELMORA_HOME", home_.string()},
+                                                       {"VELMORA_SETTINGS", SettingsFile()}};
+    for (const auto& [name, value] : env) {
+        const char* old = std::getenv(name);
+        hadEnv_[name] = old != nullptr;
+        if (old != nullptr) savedEnv_[name] = old;
+        ::setenv(name, value.c_str(), 1);
+    }
 }
 
 void CliTest::TearDown() {
+    for (const auto& [name, had] : hadEnv_) {
+        if (had)
+            ::setenv(name.c_str(), savedEnv_[name].c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
     std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    for (const fs::path& folder : {dir_, home_, settingsDir_})
+        if (!folder.empty()) fs::remove_all(folder, ec);
+}
+
+TRun CliTest::Flags(const std::vector<std::string>& args) const {
+    std::vector<std::string> all{"flags"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunCliInProcess(all);
 }
 
 TRun CliTest::Db(const std::vector<std::string>& args) const {

@@ -24,10 +24,20 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 // Deterministic bytes that differ from block to block.
 std::string PatternBytes(size_t size, uint32_t seed);
 
+// Every test gets a folder of its own and a home directory of its own
+// ($VELMORA_HOME), outside that folder so that Snapshot() shows only what
+// the commands did to the databases and outputs. $VELMORA_SETTINGS names a
+// file that no command may create.
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Path of `name` inside the test's home directory.
+    std::string H(const std::string& name) const { return (home_ / name).string(); }
+    std::string SettingsFile() const { return (settingsDir_ / "velmora.conf").string(); }
+    // "velmora-cli flags ARGS...".
+    TRun Flags(const std::vector<std::string>& args) const;
 
     // Path of `name` inside the test's folder.
     std::string P(const std::string& name) const { return (dir_ / name).string(); }
@@ -42,6 +52,15 @@ protected:
     std::map<std::string, std::string> Snapshot() const;
 
     std::filesystem::path dir_;
+    std::filesystem::path home_;
+    std::filesystem::path settingsDir_;
+
+private:
+    std::map<std::string, std::string> savedEnv_;
+    std::map<std::string, bool> hadEnv_;
 };
+
+// A folder of its own under the temporary folder.
+std::filesystem::path MakeTempFolder(const std::string& stem);
 
 }  // namespace velmora::test

@@ -141,11 +141,11 @@ TEST_F(MainWindow, ModesAndTheNoDatabaseState) {
     auto* options = window->findChild<QAction*>("MenOptions");
     auto* workDir = window->findChild<QAction*>("MenChangeWorkingDirectory");
     auto* databaseWindow = window->findChild<QAction*>("MenDatabaseWindow");
-    auto* newDatabase = window->findChild<QAction*>("MenExportData");
-    ASSERT_TRUE(options && workDir && databaseWindow && newDatabase);
+    auto* notBuilt = window->findChild<QAction*>("MenPhotoImpFiles");
+    ASSERT_TRUE(options && workDir && databaseWindow && notBuilt);
     EXPECT_FALSE(options->isVisible());
     EXPECT_FALSE(workDir->isVisible());
-    EXPECT_FALSE(newDatabase->isVisible()) << "commands that are not built stay hidden";
+    EXPECT_FALSE(notBuilt->isVisible()) << "commands that are not built stay hidden";
     window->findChild<QAction*>("MenSwitchMode")->trigger();
     EXPECT_TRUE(options->isVisible());
     EXPECT_FALSE(options->isEnabled()) << "the options need a database";
@@ -154,7 +154,7 @@ TEST_F(MainWindow, ModesAndTheNoDatabaseState) {
     EXPECT_TRUE(databaseWindow->isVisible());
     EXPECT_FALSE(window->findChild<QMenu*>("MenView")->menuAction()->isEnabled())
         << "the View menu needs a database";
-    EXPECT_FALSE(newDatabase->isVisible());
+    EXPECT_FALSE(notBuilt->isVisible());
     Quit(*window, prompt);
 }
 

@@ -1,0 +1,105 @@
+#include "CliDatabase.h"
+
+#include <charconv>
+
+#include "CliCommand.h"
+#include "KVL_GeoDB.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileNamePart(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;  // links included
+    const auto ca = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    const auto cb = fs::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+TDbName ParseDbName(const std::string& arg) {
+    if (arg.empty()) throw ECliUsage("DB must not be empty");
+    TDbName db{arg, GeoDBBaseName(arg)};
+    if (FileNamePart(db.Base).empty())
+        throw ECliUsage(Quoted(arg) + " names no database: its file name is empty before the first dot");
+    return db;
+}
+
+void RequireExisting(const TDbName& db) {
+    if (!fs::is_regular_file(db.EntryFile())) throw ECliFailure("no database " + db.EntryFile());
+}
+
+void OpenExisting(const TDbName& db, TGeoDB& geo) {
+    RequireExisting(db);
+    geo.SetDBName(db.Arg);
+}
+
+bool ParseInt32(const std::string& text, int32_t& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+std::string TEntrySelector::Text() const {
+    return ById ? "with ItemId " + std::to_string(ItemId) : "named " + Quoted(Name);
+}
+
+TEntrySelector ParseSelector(const std::string& arg) {
+    TEntrySelector sel;
+    if (arg.empty()) throw ECliUsage("the entry name must not be empty");
+    if (arg[0] == '#') {
+        const std::string digits = arg.substr(1);
+        const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+        if (!allDigits || !ParseInt32(digits, sel.ItemId) || sel.ItemId < 1)
+            throw ECliUsage(Quoted(arg) + " is no ItemId: # must be followed by a positive whole number");
+        sel.ById = true;
+    } else {
+        sel.Name = arg;
+    }
+    return sel;
+}
+
+int FindSelected(TGeoDB& db, const TEntrySelector& sel) {
+    const int n = sel.ById ? db.FindItemId(sel.ItemId) : db.FindEntry("=" + sel.Name);
+    if (n < 1) throw ECliFailure("no entry " + sel.Text());
+    return n;
+}
+
+void RequireFolder(const fs::path& folder) {
+    if (!folder.empty() && !fs::is_directory(folder))
+        throw ECliFailure("folder " + Quoted(folder.string()) + " does not exist");
+}
+
+void CheckOutputFile(const std::string& out) {
+    if (out.empty()) throw ECliUsage("OUT must not be empty");
+    if (fs::is_directory(out)) throw ECliFailure(Quoted(out) + " is a folder");
+    RequireFolder(fs::path(out).parent_path());
+}
+
+bool IsDatabaseFile(const TDbName& db, const std::string& target) {
+    for (const char* suffix : kDatabaseSuffixes)
+        if (SameFile(target, db.Base + suffix)) return true;
+    return false;
+}
+
+void RefuseDatabaseFile(const TDbName& db, const std::string& target) {
+    if (IsDatabaseFile(db, target))
+        throw ECliFailure(Quoted(target) + " belongs to the database " + db.EntryFile() +
+                          "; choose another OUT");
+}
+
+}  // namespace velmora

@@ -1,0 +1,163 @@
+// The commands on sets of documents: photos from another database, deleting
+// documents and selected entries, export with metadata files.
+#include <filesystem>
+
+#include "AdminFixture.h"
+#include "BlobHeaderFields.h"
+#include "ShellFiles.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(AdminTest, PhotosFromAnotherDatabaseKeepTheirDataButNotTheirThumbnails) {
+    MakeDatabase(dbs / "home", {{"map", 2}});
+    MakeDatabase(dbs / "trip", {{"beach.jpg", 3}, {"thumbnail_00000001.jpg", 6}, {"hill.jpg", 3}});
+    {
+        TGeoDB trip("Trip");
+        trip.SetDBName(dbs / "trip");
+        TGeoDBEntry hill = trip.GetEntry(3);
+        hill.LowLat = 47.25f;
+        hill.HighLat = 48.0f;
+        hill.StateFlags = 5;
+        trip.UpdateEntryRecord(3, hill);
+        TBlobHeader header;
+        SetCaption(header, "Hill at dusk");
+        trip.WriteBlobHeader(3, header);
+    }
+    ASSERT_TRUE(admin->OpenFile(dbs / "home.kvlgds"));
+    prompt.AnswerOpenFiles({dbs / "trip.kvlgds"});
+    select.Selections.push_back({3});
+    EXPECT_EQ(admin->PhotosFromOtherDatabase(), 1);
+    ASSERT_EQ(select.Asked.size(), 1u);
+    EXPECT_EQ(select.Asked[0].TypeMask, KindBit(3));
+    EXPECT_FALSE(select.Asked[0].KindChoice);
+    EXPECT_TRUE(select.Asked[0].Multiple);
+    ASSERT_EQ(db.NumEntries(), 2);
+    const TGeoDBEntry copy = db.GetEntry(2);
+    EXPECT_EQ(copy.Name, "hill.jpg");
+    EXPECT_EQ(copy.Tag, 3);
+    EXPECT_EQ(copy.StateFlags, 5u);
+    EXPECT_FLOAT_EQ(copy.LowLat, 47.25f);
+    EXPECT_FLOAT_EQ(copy.HighLat, 0.0f) << "a photo keeps its position in the low fields only";
+    TBlobHeader header;
+    ASSERT_TRUE(db.ReadBlobHeader(2, header));
+    EXPECT_EQ(Caption(header), "Hill at dusk");
+    EXPECT_TRUE(admin->PhotosChanged);
+    EXPECT_EQ(store.Read("LastExtDBDir"), dbs.Dir().substr(0, dbs.Dir().size() - 1));
+}
+
+TEST_F(AdminTest, PhotosFromADatabaseWithoutPhotosSaysSo) {
+    MakeDatabase(dbs / "home", {});
+    MakeDatabase(dbs / "maps", {{"map", 2}});
+    ASSERT_TRUE(admin->OpenFile(dbs / "home.kvlgds"));
+    prompt.AnswerOpenFiles({dbs / "maps.kvlgds"});
+    EXPECT_EQ(admin->PhotosFromOtherDatabase(), 0);
+    EXPECT_TRUE(select.Asked.empty());
+    ASSERT_EQ(prompt.MessageTexts().size(), 1u);
+}
+
+// Rows 3 and 7 chosen: 7 goes first, and a cascade that moves entries never
+// makes the second deletion hit the wrong one.
+TEST_F(AdminTest, DeletingSelectedEntriesTakesExactlyThoseAndTheirDependants) {
+    MakeDatabase(dbs / "del", {{"a.jpg", 3},
+                               {"b.jpg", 3},
+                               {"c.jpg", 3},
+                               {"thumbnail_00000003.jpg", 6},
+                               {"e.jpg", 3},
+                               {"f.jpg", 3},
+                               {"g.jpg", 3},
+                               {"h.jpg", 3}});
+    ASSERT_TRUE(admin->OpenFile(dbs / "del.kvlgds"));
+    EXPECT_EQ(admin->DeleteEntries({3, 7}), 3);
+    EXPECT_EQ(Names(db), (std::vector<std::string>{"a.jpg", "b.jpg", "h.jpg", "f.jpg", "e.jpg"}));
+}
+
+TEST_F(AdminTest, DeleteDocumentsOffersTheDocumentKindsAndReportsTheCount) {
+    MakeDatabase(dbs / "docs", {{"a.jpg", 3}, {"filter", 5}, {"b.jpg", 3}});
+    ASSERT_TRUE(admin->OpenFile(dbs / "docs.kvlgds"));
+    select.Selections.push_back({1, 3});
+    EXPECT_EQ(admin->DeleteDocuments(), 2);
+    EXPECT_EQ(select.Asked[0].TypeMask, 830u);
+    EXPECT_EQ(Names(db), (std::vector<std::string>{"filter"}));
+    EXPECT_NE(prompt.MessageTexts().back().find('2'), std::string::npos);
+
+    select.Selections.push_back({});
+    EXPECT_EQ(admin->DeleteDocuments(), 0) << "cancelled";
+    EXPECT_EQ(Names(db).size(), 1u);
+}
+
+TEST_F(AdminTest, ExportWritesSafeNamesAndMetadataFiles) {
+    MakeDatabase(dbs / "exp", {{"Beach 1.jpg", 3}, {"Undated.jpg", 3}});
+    ASSERT_TRUE(admin->OpenFile(dbs / "exp.kvlgds"));
+    TGeoDBEntry undated = db.GetEntry(2);
+    undated.DateTime = -9999;
+    db.UpdateEntryRecord(2, undated);
+    select.Selections.push_back({1, 2});
+    prompt.AnswerFolder(dbs / "out");
+    fs::create_directories(dbs / "out");
+    EXPECT_EQ(admin->ExportDocuments(), 2);
+    EXPECT_EQ(ReadBytes(dbs / "out/Beach_1.jpg"), std::string(32, 'x'));
+    const std::string meta = ReadBytes(dbs / "out/Beach_1_tvmeta.xml");
+    EXPECT_NE(meta.find("<tv_orgfname>Beach 1.jpg</tv_orgfname>\r\n"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("<tv_itemkind>btPhoto</tv_itemkind>"), std::string::npos);
+    EXPECT_NE(ReadBytes(dbs / "out/Undated_tvmeta.xml").find("<tv_dtcreation>date unknown</tv_dtcreation>"),
+              std::string::npos);
+}
+
+TEST_F(AdminTest, ExportNeverOverwritesItsOwnFilesOrFollowsALink) {
+    MakeDatabase(dbs / "clash", {{"a b.jpg", 3}, {"a_b.jpg", 3}, {"c.jpg", 3}});
+    ASSERT_TRUE(admin->OpenFile(dbs / "clash.kvlgds"));
+    fs::create_directories(dbs / "out");
+    WriteBytes(dbs / "victim", "mine");
+    fs::create_symlink(dbs / "victim", dbs / "out/c.jpg");
+    select.Selections.push_back({1, 2, 3});
+    prompt.AnswerFolder(dbs / "out");
+    EXPECT_EQ(admin->ExportDocuments(), 2);
+    EXPECT_EQ(ReadBytes(dbs / "victim"), "mine");
+    EXPECT_NE(prompt.MessageTexts().back().find("a_b.jpg"), std::string::npos) << prompt.MessageTexts().back();
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(AdminTest, SavingUnderAnExistingNameAsksToReplace) {
+    MakeDatabase(dbs / "save", {{"alps", 1}, {"coast", 1}});
+    ASSERT_TRUE(admin->OpenFile(dbs / "save.kvlgds"));
+    TEntryNameRequest request{&db, "Store map", "Untitled_Map", 1};
+
+    select.Names = {std::string("new one")};
+    auto name = AskNameForSave(select, prompt, bf, request);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->Name, "new one");
+    EXPECT_EQ(name->Existing, 0);
+
+    select.Names = {std::string("ALPS"), std::string("coast")};
+    prompt.AnswerMessage(mrNo).AnswerMessage(mrYes);
+    name = AskNameForSave(select, prompt, bf, request);
+    ASSERT_TRUE(name) << "No: asked again; Yes: replace";
+    EXPECT_EQ(name->Name, "coast");
+    EXPECT_EQ(name->Existing, 2);
+
+    select.Names = {std::string("alps")};
+    prompt.AnswerMessage(mrCancel);
+    EXPECT_FALSE(AskNameForSave(select, prompt, bf, request));
+    select.Names = {std::nullopt};
+    EXPECT_FALSE(AskNameForSave(select, prompt, bf, request));
+}
+
+TEST(SaveParameters, ValuesByKey) {
+    const std::string p = "ext=\"kvlgds\" filter=\"Velmora Databases|*.kvlgds\" caption=\"Name it\"";
+    EXPECT_EQ(SaveParameter(p, "EXT"), "kvlgds");
+    EXPECT_EQ(SaveParameter(p, "filter"), "Velmora Databases|*.kvlgds");
+    EXPECT_EQ(SaveParameter(p, "caption"), "Name it");
+    EXPECT_EQ(SaveParameter(p, "initialdir"), "");
+    EXPECT_EQ(SaveParameter("myext=\"a\" ext=\"b\"", "ext"), "b");
+}
+
+}  // namespace
+}  // namespace velmora::test
