@@ -118,7 +118,8 @@ TViewRow FillViewRow(TGeoDB& db, int n, const TViewContext& context) {
         row[10] = fields.Keywords;
         row[11] = fields.Comment;
         row[12] = Author(header);
-        if (row[12].empty()) row[12] = "(" + context.DefAuthor + ")";
+        // Brackets around nothing would look like a fault.
+        if (row[12].empty() && !context.DefAuthor.empty()) row[12] = "(" + context.DefAuthor + ")";
     }
     char size[16];
     std::snprintf(size, sizeof size, "%8lld",
