@@ -20,6 +20,10 @@ namespace velmora {
 
 class TGeoDB;
 
+// The filter of the dialogs that pick another database; it names the files
+// as older versions did.
+inline constexpr const char* kOtherDatabaseFilter = "Trevanto Databases|*.kvlgds";
+
 struct TAdminContext {
     TGeoDB& Db;
     IPrompt& Prompt;
