@@ -39,10 +39,14 @@ std::optional<std::string> TCliArgs::Option(const std::string& name) const {
     return it->second;
 }
 
+bool IsVariadic(const std::string& positional) {
+    return positional.size() > 3 && positional.compare(positional.size() - 3, 3, "...") == 0;
+}
+
 std::string TCliCommand::Synopsis() const {
     std::string s = Name;
     for (const auto& p : Positionals) s += " " + p;
-    for (const auto& o : Options) s += " [--" + o.Name + " " + o.ValueName + "]";
+    for (const auto& o : Options) s += " [--" + o.Name + (o.ValueName.empty() ? "" : " " + o.ValueName) + "]";
     return s;
 }
 
@@ -68,19 +72,25 @@ TCliArgs ParseCliArgs(const TCliCommand& command, const std::vector<std::string>
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        const bool known = std::any_of(command.Options.begin(), command.Options.end(),
-                                       [&](const TCliOption& o) { return o.Name == name; });
-        if (!known) throw ECliUsage("unknown option --" + name);
-        if (!inlineValue) {
+        const auto option = std::find_if(command.Options.begin(), command.Options.end(),
+                                         [&](const TCliOption& o) { return o.Name == name; });
+        if (option == command.Options.end()) throw ECliUsage("unknown option --" + name);
+        if (option->ValueName.empty()) {
+            if (inlineValue) throw ECliUsage("option --" + name + " takes no value");
+        } else if (!inlineValue) {
             if (i + 1 >= args.size()) throw ECliUsage("option --" + name + " needs a value");
             value = args[++i];
         }
         if (!result.Options.emplace(name, value).second) throw ECliUsage("option --" + name + " given twice");
     }
     const auto& wanted = command.Positionals;
-    if (result.Positionals.size() < wanted.size())
-        throw ECliUsage("missing " + wanted[result.Positionals.size()]);
-    if (result.Positionals.size() > wanted.size())
+    if (result.Positionals.size() < wanted.size()) {
+        std::string missing = wanted[result.Positionals.size()];
+        if (IsVariadic(missing)) missing.resize(missing.size() - 3);
+        throw ECliUsage("missing " + missing);
+    }
+    const bool variadic = !wanted.empty() && IsVariadic(wanted.back());
+    if (!variadic && result.Positionals.size() > wanted.size())
         throw ECliUsage("unexpected argument \"" + result.Positionals[wanted.size()] + "\"");
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The command-line program's building blocks: a command group is a table of
-// commands, each declaring its positional arguments and its value options.
+// commands, each declaring its positional arguments and its options.
 // Parsing is strict (unknown options, missing or extra arguments and repeated
 // options are errors) so that a typo in a script fails before anything is
 // written.
@@ -35,19 +35,24 @@ constexpr int kExitError = 2;
 
 struct TCliOption {
     std::string Name;       // without the leading "--"
-    std::string ValueName;  // shown in the usage text
+    std::string ValueName;  // shown in the usage text; empty for a flag, which takes no value
 };
 
 struct TCliArgs {
     std::vector<std::string> Positionals;
-    std::map<std::string, std::string> Options;
+    std::map<std::string, std::string> Options;  // a flag given has the value ""
 
     std::optional<std::string> Option(const std::string& name) const;
+    bool Flag(const std::string& name) const { return Options.count(name) != 0; }
 };
+
+// A last positional named with a trailing "..." ("FILES...") takes one or
+// more arguments; TCliArgs::Positionals then holds them all from its place on.
+bool IsVariadic(const std::string& positional);
 
 struct TCliCommand {
     std::string Name;
-    std::vector<std::string> Positionals;  // all required, shown as given
+    std::vector<std::string> Positionals;  // all required, shown as given; see IsVariadic
     std::vector<TCliOption> Options;
     std::string Summary;  // one line for the group's list
     std::string Details;  // further lines for --help; may be empty
@@ -57,7 +62,7 @@ struct TCliCommand {
     // through.
     std::function<int(const TCliArgs& args, std::ostream& out, std::ostream& err)> Run;
 
-    // "add DB FILE [--name NAME] [--tag N]"
+    // "add DB FILE [--name NAME] [--tag N]", "import DB FILES... [--originals]"
     std::string Synopsis() const;
 };
 
@@ -69,7 +74,7 @@ struct TCliGroup {
 };
 
 // Splits `args` (the words after the command name) into positionals and
-// options: "--opt VALUE", "--opt=VALUE"; "--" ends the options.
+// options: "--opt VALUE", "--opt=VALUE", "--flag"; "--" ends the options.
 // Raises ECliUsage on anything the command does not declare.
 TCliArgs ParseCliArgs(const TCliCommand& command, const std::vector<std::string>& args);
 

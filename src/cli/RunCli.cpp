@@ -6,6 +6,7 @@
 #include "CliCommand.h"
 #include "DbCommands.h"
 #include "FlagCommands.h"
+#include "PhotoCommands.h"
 
 namespace velmora {
 namespace {
@@ -16,6 +17,7 @@ using TGroupGetter = const TCliGroup& (*)();
 constexpr TGroupGetter kGroups[] = {
     DbCommandGroup,
     FlagCommandGroup,
+    PhotoCommandGroup,
 };
 
 }  // namespace

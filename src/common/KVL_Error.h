@@ -12,6 +12,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Errors of the import script interpreter and its expression evaluator.
+class EKVLMath2Error : public EKVLError {
+public:
+    using EKVLError::EKVLError;
+};
+
 // Input/output failure: carries the operating system's message and the file.
 class EInOutError : public std::runtime_error {
 public:

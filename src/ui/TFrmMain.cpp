@@ -92,6 +92,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     CreateStatusBar();
     ConnectCommands();
     ConnectDatabaseCommands();
+    ConnectPhotoCommands();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -195,6 +196,10 @@ void TFrmMain::showEvent(QShowEvent* event) {
 void TFrmMain::FormShow() {
     bool ok = false;
     Guarded([&] { ok = session_->Show(); });
+    if (geoDB1_.IsOpen()) {
+        Guarded([&] { thumbs_ = LoadThumbnailIndex(geoDB1_); });
+        RefreshPhotoThumbnails();
+    }
     ApplyDatabaseState();
     if (ok) RestoreViewSettings();
     UpdateCaption();

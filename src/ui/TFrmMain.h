@@ -7,6 +7,8 @@
 
 #include "AppSession.h"
 #include "DatabaseAdmin.h"
+#include "PhotoImportList.h"
+#include "ThumbnailIndex.h"
 #include "KVL_GeoDB.h"
 #include "TBabelfish2000.h"
 #include "TQSettingsStore.h"
@@ -24,6 +26,7 @@ namespace velmora {
 class TDatabasePage;
 class TFrmHelp;
 class TFrmStateManager;
+class TFrmFeedback;
 class TMainMenu;
 class TQtPrompt;
 
@@ -66,6 +69,9 @@ public:
     void MenDeleteDataClick();
     void ExportDataClick();
     void PopmenSetStateFlags1Click();
+    void PhotoImpFilesClick();
+    void FromEXIFData1Click();
+    void AdjustFileDatesofPhotos1Click();
     void MenStateManagerClick();
     // Enables the context menu's commands for the selected entry.
     void PrepareGridMenu();
@@ -91,6 +97,16 @@ private:
     // view, entry 1 selected.
     void DatabaseOpened();
     void DatabaseClosed();
+    // The thumbnail refresh after an administration command changed photos.
+    void AfterPhotosChanged();
+    // The thumbnail refresh with the index saved when it changed; progress
+    // goes to `feedback` when given.
+    void RefreshPhotoThumbnails(TFrmFeedback* feedback = nullptr);
+    void ConnectPhotoCommands();
+    // Photo files chosen in a file dialog starting at LastPhotoDir.
+    std::vector<std::string> AskPhotoFiles();
+    // Shows the files without EXIF date in the "Missing EXIF Data" window.
+    void ShowMissingExif(const std::vector<std::string>& files);
     void LoadSymbolRepository();
     void LoadPhotoIcon();
 
@@ -141,6 +157,8 @@ private:
     QWidget* splash_ = nullptr;
     QMenu* gridMenu_ = nullptr;
     TFrmStateManager* stateManager_ = nullptr;
+    std::vector<TThumbRecord> thumbs_;
+    TImportOptions importOptions_;
     TFrmHelp* help_ = nullptr;
 };
 

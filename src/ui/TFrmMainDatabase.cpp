@@ -171,6 +171,7 @@ void TFrmMain::DeleteSelectedEntries1Click() {
     const std::vector<int> entries = dbPage_->SelectedEntries();
     const int row = dbPage_->SelectedRow();
     Guarded([&] { admin_->DeleteEntries(entries); });
+    AfterPhotosChanged();
     RefreshKeepingRow(row);
 }
 
@@ -178,6 +179,7 @@ void TFrmMain::BFFromOtherDatabase2Click() {
     if (session_->ExpertMode()) MenuDatabaseWindowClick();
     int copied = 0;
     Guarded([&] { copied = admin_->PhotosFromOtherDatabase(); });
+    AfterPhotosChanged();
     if (copied > 0) RefreshKeepingRow(dbPage_->SelectedRow());
 }
 
@@ -185,6 +187,7 @@ void TFrmMain::MenDeleteDataClick() {
     const int row = dbPage_->SelectedRow();
     int deleted = 0;
     Guarded([&] { deleted = admin_->DeleteDocuments(); });
+    AfterPhotosChanged();
     if (deleted > 0) RefreshKeepingRow(row);
 }
 
@@ -223,6 +226,8 @@ void TFrmMain::MenStateManagerClick() {
 }
 
 void TFrmMain::DatabaseOpened() {
+    Guarded([&] { thumbs_ = LoadThumbnailIndex(geoDB1_); });
+    RefreshPhotoThumbnails();
     ApplyDatabaseState();
     UpdateCaption();
     dbPage_->RefreshDatabaseView();
@@ -231,7 +236,14 @@ void TFrmMain::DatabaseOpened() {
     ApplyUserMode();
 }
 
+void TFrmMain::AfterPhotosChanged() {
+    if (!admin_->PhotosChanged) return;
+    admin_->PhotosChanged = false;
+    RefreshPhotoThumbnails();
+}
+
 void TFrmMain::DatabaseClosed() {
+    thumbs_.clear();
     ApplyDatabaseState();
     UpdateCaption();
     ApplyUserMode();

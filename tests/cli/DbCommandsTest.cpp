@@ -321,9 +321,9 @@ TEST_F(CliTest, HelpGoesToStdoutAndAMissingCommandIsAnError) {
     EXPECT_EQ(none.Out, "");
     EXPECT_NE(none.Err.find("usage: velmora-cli"), std::string::npos);
 
-    const TRun unknown = RunCliInProcess({"photos", "import"});
+    const TRun unknown = RunCliInProcess({"fotos", "import"});
     EXPECT_EQ(unknown.Status, 2);
-    EXPECT_EQ(unknown.Err.rfind("velmora-cli: unknown command group \"photos\"", 0), 0u) << unknown.Err;
+    EXPECT_EQ(unknown.Err.rfind("velmora-cli: unknown command group \"fotos\"", 0), 0u) << unknown.Err;
 
     const TRun group = Db({"--help"});
     EXPECT_EQ(group.Status, 0);

@@ -1,0 +1,238 @@
+#include "PhotoCommands.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <utility>
+
+#include "CliDatabase.h"
+#include "KVL_GeoDB.h"
+#include "PhotoDates.h"
+#include "PhotoImport.h"
+#include "PhotoImportList.h"
+#include "ThumbnailIndex.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder that the import and the thumbnails write their scaled copies to
+// before they are stored: velmora-cli has no settings to name one, so each
+// run gets a private folder that is gone when the command ends.
+class TWorkFolder {
+public:
+    TWorkFolder() {
+        std::string pattern = (fs::temp_directory_path() / "velmora-cli-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw ECliFailure("cannot create a temporary folder in " +
+                              Quoted(fs::temp_directory_path().string()));
+        path_ = pattern + "/";
+    }
+    ~TWorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TWorkFolder(const TWorkFolder&) = delete;
+    TWorkFolder& operator=(const TWorkFolder&) = delete;
+
+    // With a trailing separator.
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// FILES must all be readable files before anything is written.
+std::vector<std::string> RequireFiles(const std::vector<std::string>& args) {
+    for (const auto& file : args) {
+        if (file.empty()) throw ECliUsage("FILES must not be empty");
+        if (!fs::exists(file)) throw ECliFailure("file " + Quoted(file) + " does not exist");
+        if (!fs::is_regular_file(file)) throw ECliFailure(Quoted(file) + " is no regular file");
+        if (!std::ifstream(file, std::ios::binary)) throw ECliFailure("cannot read " + Quoted(file));
+    }
+    return args;
+}
+
+std::vector<std::string> FileArgs(const TCliArgs& a) {
+    return RequireFiles(std::vector<std::string>(a.Positionals.begin() + 1, a.Positionals.end()));
+}
+
+TImportOptions ParseImportOptions(const TCliArgs& a) {
+    TImportOptions options;
+    if (auto scaled = a.Option("scaled")) {
+        int32_t pixels = 0;
+        const bool offered = ParseInt32(*scaled, pixels) &&
+                             std::find(std::begin(kImportPixelSizes), std::end(kImportPixelSizes), pixels) !=
+                                 std::end(kImportPixelSizes);
+        if (!offered)
+            throw ECliUsage("--scaled must be 600, 800, 1000, 1200 or 1400, not " + Quoted(*scaled));
+        options.PixelSize = pixels;
+        options.Scaling = a.Flag("originals") ? isScaledAndOriginals : isScaledCopies;
+    } else if (a.Flag("originals")) {
+        throw ECliUsage("--originals needs --scaled: the originals are kept beside scaled copies");
+    }
+    if (auto naming = a.Option("naming")) {
+        static const std::pair<const char*, TImportNaming> kNamings[] = {{"original", inOriginal},
+                                                                         {"prefix", inPrefixOriginal},
+                                                                         {"date", inPrefixDate},
+                                                                         {"counter", inPrefixCounter}};
+        const auto it = std::find_if(std::begin(kNamings), std::end(kNamings),
+                                     [&](const auto& n) { return *naming == n.first; });
+        if (it == std::end(kNamings))
+            throw ECliUsage("--naming must be original, prefix, date or counter, not " + Quoted(*naming));
+        options.Naming = it->second;
+    }
+    if (auto prefix = a.Option("prefix")) {
+        // The store keeps only the part of a name behind its last "/".
+        if (prefix->find('/') != std::string::npos) throw ECliUsage("--prefix must not contain \"/\"");
+        options.Prefix = *prefix;
+    }
+    if (auto counter = a.Option("counter")) {
+        int32_t n = 0;
+        if (!ParseInt32(*counter, n) || n < 1 || n > 9999)
+            throw ECliUsage("--counter must be a whole number from 1 to 9999, not " + Quoted(*counter));
+        options.Counter = n;
+    }
+    return options;
+}
+
+struct TThumbnailReport {
+    size_t Kept = 0;
+    size_t Made = 0;
+    size_t Dropped = 0;
+    bool Saved = false;
+};
+
+TThumbnailReport Thumbnails(TGeoDB& geo, const std::string& workDir) {
+    std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
+    std::set<std::pair<std::string, int32_t>> before;
+    for (const auto& r : records) before.emplace(r.Name, r.ItemId);
+    const size_t loaded = records.size();
+    TThumbnailReport report;
+    report.Saved = RefreshThumbnails(geo, records, workDir);
+    // The refresh keeps the records of photos still there as they were and
+    // appends one per thumbnail it makes.
+    for (const auto& r : records) (before.count({r.Name, r.ItemId}) ? report.Kept : report.Made)++;
+    report.Dropped = loaded - report.Kept;
+    if (report.Saved) SaveThumbnailIndex(geo, records);
+    return report;
+}
+
+int Import(const TCliArgs& a, std::ostream& out, std::ostream& err) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const TImportOptions options = ParseImportOptions(a);
+    const std::vector<std::string> files = FileArgs(a);
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    std::vector<TImportRow> rows;
+    AddImportFiles(rows, files, options);
+    const TWorkFolder work;
+    TPhotoProgress progress;
+    progress.OnStep = [&](int percent, const std::string& name) { err << percent << "% " << name << "\n"; };
+    const TImportResult result = ImportPhotos(geo, rows, options, work.Path(), progress);
+    // The photos imported before a bad file stay, and get their thumbnails.
+    const TThumbnailReport thumbs = Thumbnails(geo, work.Path());
+    geo.SetDBName("");
+    out << "imported: " << result.Imported << "\n"
+        << "thumbnails made: " << thumbs.Made << "\n";
+    if (result.StoppedAt.empty()) return kExitOk;
+    out << "stopped at: " << result.StoppedAt << "\n";
+    err << CliMessagePrefix("photos import") << "stopped at " << result.StoppedAt << ": " << result.Error
+        << "\n";
+    return kExitError;
+}
+
+int Dates(const TCliArgs& a, std::ostream& out, bool fromExif) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::vector<std::string> files = FileArgs(a);
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const TDatesResult result = fromExif ? DatesFromExif(geo, files) : DatesFromFiles(geo, files);
+    geo.SetDBName("");
+    out << "changed: " << result.Changed << "\n";
+    for (const auto& f : result.Missing) out << (fromExif ? "no EXIF date: " : "no file date: ") << f << "\n";
+    for (const auto& f : result.NotInDatabase) out << "not in database: " << f << "\n";
+    return kExitOk;
+}
+
+int RefreshIndex(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const TWorkFolder work;
+    const TThumbnailReport thumbs = Thumbnails(geo, work.Path());
+    geo.SetDBName("");
+    out << "records kept: " << thumbs.Kept << "\n"
+        << "records dropped: " << thumbs.Dropped << "\n"
+        << "thumbnails made: " << thumbs.Made << "\n"
+        << "index: " << (thumbs.Saved ? "saved" : "unchanged") << "\n";
+    return kExitOk;
+}
+
+TCliGroup MakePhotoGroup() {
+    TCliGroup g;
+    g.Name = "photos";
+    g.Summary = "Import photos, set their dates and keep their thumbnails up to date.";
+    g.Notes =
+        "DB is given as for the \"db\" commands; FILES are one or more photo files,\n"
+        "all of which must exist.\n"
+        "\n"
+        "Exit status: 0 done, 2 error (an import that stopped at a bad file included).\n";
+    g.Commands = {
+        {"import",
+         {"DB", "FILES..."},
+         {{"scaled", "PIXELS"}, {"originals", ""}, {"naming", "RULE"}, {"prefix", "P"}, {"counter", "N"}},
+         "import photos and make their thumbnails",
+         "The files are imported in the order of their names, as they are or, with\n"
+         "--scaled, as JPEG copies whose longer edge is at most PIXELS (600, 800,\n"
+         "1000, 1200 or 1400); --originals stores the original files beside the\n"
+         "copies. The entries are named by RULE: original (the file name, the\n"
+         "default), prefix (P and the file name), date (P and the file's date and\n"
+         "time) or counter (P and four digits counting from N, 1 to 9999). P is\n"
+         "\"country_\" unless given.\n"
+         "Progress goes to standard error as \"NN% NAME\" lines. Then the thumbnails\n"
+         "of the new photos are made and the thumbnail index is saved.\n"
+         "Prints \"imported:\" and \"thumbnails made:\". A file that can't be scaled\n"
+         "stops the import: the photos before it stay imported, \"stopped at:\" names\n"
+         "the file, the reason goes to standard error and the exit status is 2.\n",
+         Import},
+        {"dates-from-exif",
+         {"DB", "FILES..."},
+         {},
+         "set photo dates from the capture time in the files' EXIF data",
+         "The entry named like each file (case ignored) gets the file's EXIF capture\n"
+         "time as its date. Prints \"changed:\", then a \"no EXIF date:\" line for each\n"
+         "file without a usable capture time and a \"not in database:\" line for each\n"
+         "file that no entry is named like.\n",
+         [](const TCliArgs& a, std::ostream& out, std::ostream&) { return Dates(a, out, true); }},
+        {"dates-from-file",
+         {"DB", "FILES..."},
+         {},
+         "set photo dates from the files' modification times",
+         "As dates-from-exif, with the files' modification times; a file whose time\n"
+         "can't be read is listed as \"no file date:\".\n",
+         [](const TCliArgs& a, std::ostream& out, std::ostream&) { return Dates(a, out, false); }},
+        {"thumbnails",
+         {"DB"},
+         {},
+         "bring the thumbnails and their index up to date",
+         "Drops the index records of photos that are gone and makes the thumbnails\n"
+         "of JPEG photos that have none. Prints \"records kept:\", \"records dropped:\",\n"
+         "\"thumbnails made:\" and \"index:\" (saved or unchanged).\n",
+         RefreshIndex},
+    };
+    return g;
+}
+
+}  // namespace
+
+const TCliGroup& PhotoCommandGroup() {
+    static const TCliGroup group = MakePhotoGroup();
+    return group;
+}
+
+}  // namespace velmora

@@ -1,0 +1,222 @@
+#include "PhotoImport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <exception>
+#include <future>
+#include <thread>
+#include <unordered_set>
+
+#include "DocumentKinds.h"
+#include "DocumentNames.h"
+#include "Imaging.h"
+#include "KVL_GeoDB.h"
+#include "LazyWriteBatch.h"
+#include "OleDate.h"
+#include "ShellFiles.h"
+
+namespace velmora {
+
+namespace {
+
+double Now() {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return UnixToOleLocal(seconds.count());
+}
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Runs `make(i)` for i = 0..count-1 on worker threads, a few ahead of the
+// caller, and hands the results to `take(i, result)` in order on the calling
+// thread. `take` returns false to stop; work already started is awaited.
+template <class Result>
+void InOrder(size_t count, const std::function<Result(size_t)>& make,
+             const std::function<bool(size_t, std::future<Result>&)>& take) {
+    const size_t window = static_cast<size_t>(ImagingThreads()) * 2;
+    std::deque<std::future<Result>> pending;
+    size_t next = 0;
+    for (size_t i = 0; i < count; ++i) {
+        while (next < count && pending.size() < window) {
+            pending.push_back(std::async(std::launch::async, make, next));
+            ++next;
+        }
+        std::future<Result> result = std::move(pending.front());
+        pending.pop_front();
+        if (!take(i, result)) break;
+    }
+    for (auto& f : pending) f.wait();
+}
+
+// Restores the database's progress reporting when a command ends.
+class TProgressOff {
+public:
+    explicit TProgressOff(TGeoDB& db) : db_(db), saved_(std::move(db.OnPercentDone)) { db_.OnPercentDone = {}; }
+    ~TProgressOff() { db_.OnPercentDone = std::move(saved_); }
+    TProgressOff(const TProgressOff&) = delete;
+    TProgressOff& operator=(const TProgressOff&) = delete;
+
+private:
+    TGeoDB& db_;
+    TOnPercentDoneEvent saved_;
+};
+
+void Report(const TPhotoProgress& progress, int percent, const std::string& name) {
+    if (progress.OnStep) progress.OnStep(percent, name);
+}
+
+// The scaled copy's file: the imported name up to its first dot + ".jpg".
+std::string CopyFileName(const std::string& importedName) {
+    return importedName.substr(0, importedName.find('.')) + ".jpg";
+}
+
+}  // namespace
+
+int ImagingThreads() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, const TImportOptions& options,
+                           const std::string& workDir, const TPhotoProgress& progress) {
+    TImportResult result;
+    if (!db.IsOpen() || rows.empty()) return result;
+    const TProgressOff quiet(db);
+    TLazyWriteBatch batch(db);
+    const bool scaled = options.Scaling != isAsTheyAre;
+    const size_t n = rows.size();
+    const auto make = [&](size_t i) -> TScaledImage {
+        return scaled ? MakeScaledCopy(rows[i].Path(), options.PixelSize) : TScaledImage{};
+    };
+    const auto take = [&](size_t i, std::future<TScaledImage>& copy) -> bool {
+        const TImportRow& row = rows[i];
+        Report(progress, static_cast<int>(std::lround((i + 1) * 100.0 / static_cast<double>(n))), row.ImportedName);
+        try {
+            TEntryFields fields;
+            fields.Tag = btPhoto;
+            if (!scaled) {
+                db.AddBlobFromFileNamed(row.Path(), row.ImportedName, fields, TBlobHeader{});
+            } else {
+                const TScaledImage image = copy.get();
+                const std::string file = workDir + CopyFileName(row.ImportedName);
+                WriteFileReplacing(file, std::string(image.Jpeg.begin(), image.Jpeg.end()));
+                const int entry = db.AddBlobFromFileWithOrigin(file, row.ImportedName, row.Path(), fields, TBlobHeader{});
+                if (options.Scaling == isScaledAndOriginals && entry > 0) {
+                    TEntryFields original;
+                    original.Tag = btPhotoOrg;
+                    db.AddBlobFromFileWithOrigin(row.Path(), OriginalName(db.GetEntry(entry).ItemId), row.Path(),
+                                                 original, TBlobHeader{});
+                }
+            }
+            ++result.Imported;
+        } catch (const std::exception& e) {
+            result.StoppedAt = row.Path();
+            result.Error = e.what();
+            return false;
+        }
+        if (progress.Cancelled && progress.Cancelled()) {
+            result.Cancelled = i + 1 < n;
+            return false;
+        }
+        return true;
+    };
+    InOrder<TScaledImage>(n, make, take);
+    batch.Commit();
+    return result;
+}
+
+bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,
+                       const TPhotoProgress& progress) {
+    if (!db.IsOpen()) return false;
+    const TProgressOff quiet(db);
+    bool changed = false;
+
+    // Keep the records of photos that are still there, once each.
+    std::unordered_set<std::string> seen;
+    std::vector<TThumbRecord> kept;
+    for (TThumbRecord& record : records) {
+        const int n = db.FindEntry("=" + record.Name);
+        const bool photo = n > 0 && db.GetEntry(n).ItemType == itBLOB && db.GetEntry(n).Tag == btPhoto;
+        if (photo && seen.insert(LowerAscii(record.Name)).second) {
+            if (db.GetEntry(n).DateTime > record.Date) changed = true;
+            kept.push_back(std::move(record));
+        } else {
+            changed = true;
+        }
+    }
+    records = std::move(kept);
+
+    // The photos that still need one.
+    std::vector<int> missing;
+    for (int n = 1; n <= db.NumEntries(); ++n) {
+        const TGeoDBEntry e = db.GetEntry(n);
+        if (e.ItemType != itBLOB || e.Tag != btPhoto) continue;
+        const std::string lower = LowerAscii(e.Name);
+        if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".jpg") != 0) continue;
+        if (!seen.insert(lower).second) continue;
+        missing.push_back(n);
+    }
+    if (missing.empty()) return changed;
+
+    TLazyWriteBatch batch(db);
+    // The payloads are read here, in order; workers only decode.
+    std::vector<std::vector<uint8_t>> payloads(missing.size());
+    std::vector<int32_t> ids(missing.size());
+    std::vector<std::string> names(missing.size());
+    for (size_t i = 0; i < missing.size(); ++i) {
+        const TGeoDBEntry e = db.GetEntry(missing[i]);
+        ids[i] = e.ItemId;
+        names[i] = e.Name;
+    }
+    const auto make = [&](size_t i) -> TScaledImage {
+        std::vector<uint8_t> bytes = std::move(payloads[i]);
+        return MakeThumbnail(bytes.data(), bytes.size(), names[i]);
+    };
+    // Payloads are fetched just before their decode starts, so memory holds
+    // only the photos in flight.
+    size_t fetched = 0;
+    const auto fetchUpTo = [&](size_t limit) {
+        for (; fetched < std::min(limit, missing.size()); ++fetched) {
+            TMemoryStream stream;
+            TBlobHeader header;
+            const int n = db.FindItemId(ids[fetched]);
+            if (n > 0 && db.RetrieveBLOB(n, stream, header)) payloads[fetched] = std::move(stream.Data);
+        }
+    };
+    const size_t window = static_cast<size_t>(ImagingThreads()) * 2;
+    fetchUpTo(window);
+    const auto take = [&](size_t i, std::future<TScaledImage>& thumb) -> bool {
+        fetchUpTo(i + 1 + window);
+        Report(progress, static_cast<int>((i + 1) * 100 / missing.size()), names[i]);
+        TScaledImage image;
+        try {
+            image = thumb.get();
+        } catch (const std::exception&) {
+            return true;  // not an image this layer reads: no thumbnail
+        }
+        const std::string name = ThumbnailName(ids[i]);
+        const std::string file = workDir + name;
+        WriteFileReplacing(file, std::string(image.Jpeg.begin(), image.Jpeg.end()));
+        TEntryFields fields;
+        fields.Tag = btThumbnail;
+        const int existing = FindThumbnailOf(db, ids[i]);
+        if (existing > 0)
+            db.UpdateBlobFromFile(existing, file, fields, TBlobHeader{});
+        else
+            db.AddBlobFromFile(file, fields, TBlobHeader{});
+        records.push_back({names[i], ids[i], Now(), image.SourceWidth, image.SourceHeight});
+        changed = true;
+        return !(progress.Cancelled && progress.Cancelled());
+    };
+    // The first window is fetched before the workers start; the make lambda
+    // of later items runs only after take() fetched them.
+    InOrder<TScaledImage>(missing.size(), make, take);
+    batch.Commit();
+    return changed;
+}
+
+}  // namespace velmora

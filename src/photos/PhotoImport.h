@@ -1,0 +1,50 @@
+#pragma once
+// Bringing photo files into the open database (as they are, as scaled copies,
+// or as scaled copies with their originals) and keeping the thumbnails and
+// their index up to date. Decoding and resampling run on worker threads;
+// the database is written in list order from the calling thread.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PhotoImportList.h"
+#include "ThumbnailIndex.h"
+
+namespace velmora {
+
+class TGeoDB;
+
+struct TPhotoProgress {
+    // Percent done and the name being worked on.
+    std::function<void(int percent, const std::string& name)> OnStep;
+    // Polled between photos; true ends the loop after the current photo.
+    std::function<bool()> Cancelled;
+};
+
+struct TImportResult {
+    int Imported = 0;
+    bool Cancelled = false;
+    // The row the import stopped at and why (empty when it ran to the end).
+    std::string StoppedAt;
+    std::string Error;
+};
+
+// The import of the rows, in order. A photo that can't be scaled or a
+// database that can't be written ends the import at that row; the rows
+// before stay imported. Scaled copies are left in `workDir` (with a trailing
+// separator).
+TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, const TImportOptions& options,
+                           const std::string& workDir, const TPhotoProgress& progress = {});
+
+// Brings `records` up to date with the photos of the database: records of
+// photos that are gone (or named twice) are dropped, photos ending in ".jpg"
+// without a record get a thumbnail entry "thumbnail_" + ItemId + ".jpg" and a
+// record. Files that can't be decoded get no thumbnail. Returns whether
+// anything changed (the caller then saves the index).
+bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,
+                       const TPhotoProgress& progress = {});
+
+// The number of photos decoded at the same time.
+int ImagingThreads();
+
+}  // namespace velmora
