@@ -18,6 +18,7 @@
 // The photos are generated once into --dir and reused when present; their
 // generation runs in a child process so that it stays out of the peak memory.
 // Prints figures only; asserts nothing about time.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,11 +55,21 @@ constexpr const char* kUsage =
     "  --dir DIR       where photos are generated once and reused, and where the\n"
     "                  database and the peers' output go (default /tmp/velmora-photo-bench)\n"
     "  --no-peers      time the import only\n"
+    "A database's data file holds at most 2 GiB: originals of 12 megapixels fill it\n"
+    "after about 400 photos, so larger counts need a smaller --megapixels.\n"
     "Peers timed when on PATH (skipped with a note otherwise):\n"
     "  apt-get install -y libvips-tools imagemagick libjpeg-turbo-progs\n";
 
 double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// User plus system CPU seconds of this process or of its waited-for children.
+// The machine may be shared: CPU time per photo holds where wall time doesn't.
+double CpuSeconds(int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Peak resident memory of this process in MB (VmHWM), -1 when unknown.
@@ -164,7 +175,8 @@ bool GeneratePhotos(const std::string& dir, int count, int w, int h) {
 }
 
 // Runs the per-half scripts side by side; returns the seconds or -1.
-double RunHalves(const std::string& workDir, const std::string& name, const std::vector<std::string>& halves) {
+double RunHalves(const std::string& workDir, const std::string& name, const std::vector<std::string>& halves,
+                 double& cpuSeconds) {
     const std::string failed = workDir + name + ".failed";
     fs::remove(failed);
     std::string all;
@@ -174,16 +186,19 @@ double RunHalves(const std::string& workDir, const std::string& name, const std:
         all += "{ sh " + Quoted(script) + " || echo failed >" + Quoted(failed) + "; } & ";
     }
     const std::string command = "{ " + all + "wait; } 2>" + Quoted(workDir + name + ".log");
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
     const auto start = Clock::now();
     const int rc = std::system(command.c_str());
     const double seconds = Seconds(start);
+    cpuSeconds = CpuSeconds(RUSAGE_CHILDREN) - cpu;
     // `wait` drops the children's status, hence the marker file.
     return rc != 0 || fs::exists(failed) ? -1 : seconds;
 }
 
 struct TPeer {
     std::string Name;
-    double PhotosPerSecond = 0;  // 0: not measured
+    double PhotosPerSecond = 0;
+    double CpuMsPerPhoto = 0;
 };
 
 }  // namespace
@@ -234,6 +249,7 @@ int main(int argc, char** argv) {
         fs::create_directories(runDir + "work");
         const std::string workDir = runDir + "work/";
         double importSeconds = 0, thumbSeconds = 0, saveSeconds = 0;
+        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
         int imported = 0;
         size_t thumbnails = 0;
         {
@@ -264,10 +280,12 @@ int main(int argc, char** argv) {
         }
         const double total = importSeconds + thumbSeconds + saveSeconds;
         const double ours = photos / total;
+        const double ourCpuMs = (CpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / photos;
         std::printf("\nvelmora: %d imported, %zu thumbnails, %.2f s: import %.2f s, thumbnails %.2f s, "
                     "index and close %.2f s\n",
                     imported, thumbnails, total, importSeconds, thumbSeconds, saveSeconds);
-        std::printf("velmora: %8.2f photos/s; peak memory (VmHWM) %.1f MB\n", ours, PeakMb());
+        std::printf("velmora:       %8.2f photos/s, %6.1f CPU ms per photo; peak memory (VmHWM) %.1f MB\n", ours,
+                    ourCpuMs, PeakMb());
         if (!peers) return 0;
 
         // The peers on the same files, two processes each.
@@ -279,13 +297,15 @@ int main(int argc, char** argv) {
             if (mid == 0) out.erase(out.begin());
             return out;
         };
+        double cpu = 0;
         const auto report = [&](const std::string& name, double seconds) {
             if (seconds <= 0) {
                 std::printf("%-14s failed (see %s%s.log)\n", name.c_str(), peerDir.c_str(), name.c_str());
                 return;
             }
-            results.push_back({name, photos / seconds});
-            std::printf("%-14s %8.2f photos/s (%.2f s)\n", (name + ":").c_str(), photos / seconds, seconds);
+            results.push_back({name, photos / seconds, cpu * 1000 / photos});
+            std::printf("%-14s %8.2f photos/s, %6.1f CPU ms per photo (%.2f s)\n", (name + ":").c_str(),
+                        photos / seconds, cpu * 1000 / photos, seconds);
         };
 
         if (OnPath("vipsthumbnail")) {
@@ -301,7 +321,7 @@ int main(int argc, char** argv) {
                     small += Quoted(out + fs::path(files[k]).filename().string());
                 }
                 return big + "\n" + small + "\n";
-            })));
+            }), cpu));
         } else {
             std::printf("vipsthumbnail: not on PATH, skipped\n");
         }
@@ -320,31 +340,38 @@ int main(int argc, char** argv) {
                          Quoted(thumb) + "\n";
                 }
                 return s;
-            })));
+            }), cpu));
         } else {
             std::printf("convert: not on PATH, skipped\n");
         }
 
-        double limit = 0;
+        double limit = 0, limitCpu = 0;
         if (OnPath("djpeg")) {
             report("djpeg 1/4", RunHalves(peerDir, "djpeg", halves([&](size_t a, size_t b) {
                 std::string s;
                 for (size_t k = a; k < b; ++k) s += "djpeg -scale 1/4 -outfile /dev/null " + Quoted(files[k]) + "\n";
                 return s;
-            })));
-            if (!results.empty() && results.back().Name == "djpeg 1/4") limit = results.back().PhotosPerSecond;
+            }), cpu));
+            if (!results.empty() && results.back().Name == "djpeg 1/4") {
+                limit = results.back().PhotosPerSecond;
+                limitCpu = results.back().CpuMsPerPhoto;
+            }
         } else {
             std::printf("djpeg: not on PATH, skipped\n");
         }
 
-        std::printf("\n");
+        // By wall time, and by CPU time (what a machine shared with other
+        // work still measures fairly).
+        std::printf("\n%-24s %10s %10s\n", "", "wall", "CPU");
         for (const TPeer& p : results) {
-            if (p.Name == "vipsthumbnail")
-                std::printf("velmora / vipsthumbnail: %.2fx (target >= 1.2x)\n", ours / p.PhotosPerSecond);
-            else if (p.Name == "convert")
-                std::printf("velmora / convert:       %.2fx\n", ours / p.PhotosPerSecond);
+            if (p.Name == "vipsthumbnail" || p.Name == "convert")
+                std::printf("%-24s %9.2fx %9.2fx%s\n", ("velmora / " + p.Name + ":").c_str(),
+                            ours / p.PhotosPerSecond, p.CpuMsPerPhoto / ourCpuMs,
+                            p.Name == "vipsthumbnail" ? "  (target >= 1.2x)" : "");
         }
-        if (limit > 0) std::printf("velmora / decode limit:  %.0f%% (target >= 70%%)\n", 100 * ours / limit);
+        if (limit > 0)
+            std::printf("%-24s %9.0f%% %9.0f%%  (target >= 70%%)\n", "velmora / decode limit:", 100 * ours / limit,
+                        100 * limitCpu / ourCpuMs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "photo_import_bench: %s\n", e.what());
         return 1;

@@ -7,6 +7,7 @@
 #include "DbCommands.h"
 #include "FlagCommands.h"
 #include "PhotoCommands.h"
+#include "PosDataCommands.h"
 
 namespace velmora {
 namespace {
@@ -16,8 +17,10 @@ using TGroupGetter = const TCliGroup& (*)();
 // The command groups, in the order the usage text lists them.
 constexpr TGroupGetter kGroups[] = {
     DbCommandGroup,
+    FilterCommandGroup,
     FlagCommandGroup,
     PhotoCommandGroup,
+    PosDataCommandGroup,
 };
 
 }  // namespace

@@ -11,11 +11,11 @@
 
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
+#include "FileSystem.h"
 #include "Imaging.h"
 #include "KVL_GeoDB.h"
 #include "LazyWriteBatch.h"
 #include "OleDate.h"
-#include "ShellFiles.h"
 
 namespace velmora {
 
@@ -70,6 +70,13 @@ void Report(const TPhotoProgress& progress, int percent, const std::string& name
     if (progress.OnStep) progress.OnStep(percent, name);
 }
 
+// Copies and thumbnails in the working folder only carry the image into the
+// database, which makes it durable itself; a sync per file would cost more
+// than making the thumbnail.
+void WriteWorkFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    DefaultFileSystem().Open(path, TOpenMode::omCreate)->Write(0, bytes.data(), bytes.size());
+}
+
 // The scaled copy's file: the imported name up to its first dot + ".jpg".
 std::string CopyFileName(const std::string& importedName) {
     return importedName.substr(0, importedName.find('.')) + ".jpg";
@@ -103,7 +110,7 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
             } else {
                 const TScaledImage image = copy.get();
                 const std::string file = workDir + CopyFileName(row.ImportedName);
-                WriteFileReplacing(file, std::string(image.Jpeg.begin(), image.Jpeg.end()));
+                WriteWorkFile(file, image.Jpeg);
                 const int entry = db.AddBlobFromFileWithOrigin(file, row.ImportedName, row.Path(), fields, TBlobHeader{});
                 if (options.Scaling == isScaledAndOriginals && entry > 0) {
                     TEntryFields original;
@@ -200,7 +207,7 @@ bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std
         }
         const std::string name = ThumbnailName(ids[i]);
         const std::string file = workDir + name;
-        WriteFileReplacing(file, std::string(image.Jpeg.begin(), image.Jpeg.end()));
+        WriteWorkFile(file, image.Jpeg);
         TEntryFields fields;
         fields.Tag = btThumbnail;
         const int existing = FindThumbnailOf(db, ids[i]);

@@ -56,7 +56,10 @@ void TFrmMain::BFReopen1Click() {
 void TFrmMain::MenNewDatabaseClick() {
     bool created = false;
     Guarded([&] { created = admin_->NewDatabase(); });
-    if (created) DatabaseOpened();
+    if (!created) return;
+    DatabaseOpened();
+    if (ShowMessageBox(*prompt_, bf_->Translate("MSG_IMPORTFOTOSNOW"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+        PhotoImpFilesClick();
 }
 
 void TFrmMain::SBOpenDBClick() {
