@@ -248,7 +248,7 @@ TEST(NmeaImport, Utf16ReadsLikeAscii) {
 TEST(NmeaImport, ProgressRunsFromZeroToHundred) {
     std::string log;
     for (int i = 0; i < 500; ++i) {
-        char t[8];
+        char t[16];
         std::snprintf(t, sizeof t, "12%02d%02d", i / 60 % 60, i % 60);
         log += Lines({Gga(t), Rmc(t)});
     }
