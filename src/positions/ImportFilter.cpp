@@ -11,7 +11,6 @@ namespace velmora {
 
 namespace {
 
-constexpr size_t kMaxEntryNameBytes = 59;
 
 std::string LineNumberText(int n) {
     char buffer[16];
