@@ -11,7 +11,6 @@ namespace velmora {
 
 namespace {
 
-
 std::string LineNumberText(int n) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%06d", n);
