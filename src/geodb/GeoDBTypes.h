@@ -30,6 +30,9 @@ constexpr bool IsPolygonType(int t) { return t == 0 || (t >= 2 && t <= 6); }
 // Name printed by the diagnostic listing; types above 8 have no name.
 std::string_view ItemTypeName(int itemType);
 
+// Appends code point `cp` to `out` as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
+
 struct TGeoDBEntry {
     int32_t ItemId = 0;
     std::string Name;        // UTF-8, at most 59 bytes when stored

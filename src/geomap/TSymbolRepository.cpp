@@ -73,24 +73,6 @@ void SetHex(std::string_view attributes, std::string_view name, int32_t& field) 
         if (auto n = ParseHex(*v)) field = *n;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // Names go into a double-quoted attribute inside a tag that the reader ends
 // at the first ">": a quote or ">" written as is would cut the name, and a
 // ">" would make the reader swallow every later definition. Those characters

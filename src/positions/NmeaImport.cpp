@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "GeoDBTypes.h"
 #include "KVL_Math1.h"
 #include "OleDate.h"
 #include "ShellFiles.h"
@@ -278,24 +279,6 @@ private:
     double ggaAlt_ = 0;
     double rmcDateTime_ = 0, rmcLat_ = 0, rmcLong_ = 0;
 };
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Position of the first CR or LF at or after `pos` (the text's size if none).
 size_t LineEnd(std::string_view text, size_t pos) {

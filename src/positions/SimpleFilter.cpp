@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "GeoDBTypes.h"
 #include "KVL_Math1.h"
 #include "ScanAngle.h"
 #include "ScriptValue.h"
@@ -37,24 +38,6 @@ bool ReadInt(std::string_view s, int& value) {
     if (!ParseScriptNumber(s, x) || x != std::trunc(x) || !(x >= -1e9 && x <= 1e9)) return false;
     value = static_cast<int>(x);
     return true;
-}
-
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 std::string Fixed(double value, int decimals) {
