@@ -271,6 +271,15 @@ std::string DecodeHeader(std::string_view raw) {
     return out;
 }
 
+// Empty rows and columns cost memory but no bytes in the stored form, so a
+// table may hold only so many cells more than it has filled.
+constexpr long long kMaxRows = 1LL << 30;
+
+bool WithinCellBudget(long long cols, long long rows, uint64_t filled) {
+    const uint64_t budget = (uint64_t{1} << 16) + 64 * filled;
+    return static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols + 1) <= budget;
+}
+
 }  // namespace
 
 bool IsPosDataText(std::string_view bytes) {
@@ -290,13 +299,6 @@ bool ReadPosDataTable(std::string_view bytes, TPosDataTable& table, std::string*
         return false;
     };
     table.Clear();
-    // A stored table needs at least one line per cell it fills; empty rows
-    // and columns are free, but not without bound.
-    const uint64_t maxCells = (uint64_t{1} << 16) + 64 * static_cast<uint64_t>(bytes.size());
-    auto fits = [&](long long cols, long long rows) {
-        return cols >= 0 && cols <= kMaxPosDataColumns && rows >= 0 &&
-               static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols + 1) <= maxCells;
-    };
 
     size_t pos = 0;
     bool found = false;
@@ -318,7 +320,16 @@ bool ReadPosDataTable(std::string_view bytes, TPosDataTable& table, std::string*
     }
     if (!found) return fail("no <replist> line of the KVL component suite");
 
-    std::map<std::pair<int, int>, bool> ticks;  // cells read: ticked or not (the last one read counts)
+    // Cells are collected first and the grid is made only once its size is
+    // known to be reasonable (see WithinCellBudget).
+    struct TCellRead {
+        int ix, iy;
+        std::string text;
+        bool ticked;
+    };
+    std::vector<TCellRead> cells;
+    std::map<int, std::string> headers;
+    long long cols = 0, rows = 0;
     while (pos < bytes.size()) {
         size_t eol = bytes.find('\n', pos);
         if (eol == std::string_view::npos) eol = bytes.size();
@@ -374,24 +385,19 @@ bool ReadPosDataTable(std::string_view bytes, TPosDataTable& table, std::string*
         } else if (name == "numcols" || name == "numrows") {
             long long v = 0;
             if (!ParseIndex(rawValue, v) || v < 0) continue;
-            const bool cols = name == "numcols";
-            if (!fits(cols ? v : table.ColCount(), cols ? table.RowCount() : v))
+            const bool isCols = name == "numcols";
+            if (v > (isCols ? kMaxPosDataColumns : kMaxRows))
                 return fail("table too large: " + std::string(name) + " " + std::to_string(v));
-            // Never below what cells read before already need.
-            if (cols) {
-                table.SetColCount(std::max(table.ColCount(), static_cast<int>(v)));
-            } else {
-                table.SetRowCount(std::max(table.RowCount(), static_cast<int>(v)));
-            }
+            // Never below what was read before.
+            long long& count = isCols ? cols : rows;
+            count = std::max(count, v);
         } else if (name == "colname" || name == "columnformat" || name == "checkedcolumn") {
             if (ix < 0) continue;
-            if (ix > table.ColCount()) {
-                if (!fits(ix, table.RowCount())) return fail("column index out of range: " + std::to_string(ix));
-                table.SetColCount(static_cast<int>(ix));
-            }
+            if (ix > kMaxPosDataColumns) return fail("column index out of range: " + std::to_string(ix));
+            cols = std::max(cols, ix);
             const int col = static_cast<int>(ix);
             if (name == "colname") {
-                if (col > 0) table.SetHeader(col, DecodeText(rawValue));
+                if (col > 0) headers[col] = DecodeText(rawValue);
             } else if (name == "columnformat") {
                 table.ColumnFormats[col] = DecodeText(rawValue);
             } else {
@@ -399,26 +405,35 @@ bool ReadPosDataTable(std::string_view bytes, TPosDataTable& table, std::string*
             }
         } else if (name == "cell") {
             if (ix < 0 || iy < 1) continue;
-            if (ix > table.ColCount() || iy > table.RowCount()) {
-                const long long cols = std::max<long long>(ix, table.ColCount());
-                const long long rows = std::max<long long>(iy, table.RowCount());
-                if (!fits(cols, rows))
-                    return fail("cell out of range: " + std::to_string(ix) + ", " + std::to_string(iy));
-                table.SetColCount(static_cast<int>(cols));
-                table.SetRowCount(static_cast<int>(rows));
-            }
-            table.SetCell(static_cast<int>(ix), static_cast<int>(iy), DecodeText(rawValue));
-            ticks[{static_cast<int>(ix), static_cast<int>(iy)}] = attrs.Get("checked") != nullptr;
+            if (ix > kMaxPosDataColumns || iy > kMaxRows)
+                return fail("cell out of range: " + std::to_string(ix) + ", " + std::to_string(iy));
+            cols = std::max(cols, ix);
+            rows = std::max(rows, iy);
+            cells.push_back({static_cast<int>(ix), static_cast<int>(iy), DecodeText(rawValue),
+                             attrs.Get("checked") != nullptr});
         }
     }
-    // The tick goes back in front of the text of each check-box cell read.
-    if (!table.CheckBoxColumns.empty()) {
-        for (const auto& [cell, ticked] : ticks) {
-            if (table.CheckBoxColumns.count(cell.first) == 0) continue;
-            std::string& text = table.Cell(cell.first, cell.second);
-            text.insert(text.begin(), ticked ? TPosDataTable::kTicked : TPosDataTable::kUnticked);
-        }
+    // Two checks: before the grid exists, against every cell line read (its
+    // memory); after, against the cells that hold text, which is all that
+    // writing the table keeps, so that whatever reads also reads back.
+    const auto tooLarge = [&] {
+        return fail("table too large: " + std::to_string(rows) + " rows of " + std::to_string(cols) + " columns");
+    };
+    if (!WithinCellBudget(cols, rows, cells.size())) return tooLarge();
+    table.SetColCount(static_cast<int>(cols));
+    table.SetRowCount(static_cast<int>(rows));
+    for (auto& [col, text] : headers) table.SetHeader(col, std::move(text));
+    for (TCellRead& c : cells) {
+        // The tick goes in front of the text of a check-box cell; the last
+        // line read for a cell counts.
+        if (table.CheckBoxColumns.count(c.ix) != 0)
+            c.text.insert(c.text.begin(), c.ticked ? TPosDataTable::kTicked : TPosDataTable::kUnticked);
+        table.SetCell(c.ix, c.iy, std::move(c.text));
     }
+    size_t filled = 0;
+    for (int r = 1; r <= table.RowCount(); ++r)
+        for (int c = 0; c <= table.ColCount(); ++c) filled += table.Cell(c, r).empty() ? 0 : 1;
+    if (!WithinCellBudget(cols, rows, filled)) return tooLarge();
     return true;
 }
 

@@ -98,8 +98,9 @@ bool IsPosDataText(std::string_view bytes);
 // matter; cells beyond numcols or numrows widen the table. Valid UTF-8 is
 // taken as it is, other bytes as Windows-1252 (older files).
 // False, with a reason in *error, when no replist line exists or the table
-// would exceed the limits (kMaxColumns, or more cells than the input can
-// reasonably describe); `table` is then unspecified.
+// would exceed the limits (kMaxPosDataColumns, or far more cells than it
+// has filled: empty rows cost memory but nothing in the stored form);
+// `table` is then unspecified. Whatever reads, reads back after writing.
 constexpr int kMaxPosDataColumns = 4096;
 bool ReadPosDataTable(std::string_view bytes, TPosDataTable& table, std::string* error = nullptr);
 

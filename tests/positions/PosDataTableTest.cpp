@@ -129,6 +129,10 @@ TEST(PosDataTable, ReaderRefusesMissingReplistAndHugeCounts) {
         {"rows beyond reason", "<replist sig=\"KVLCSuite\">\n<numcols>6</numcols>\n<numrows>999999999</numrows>\n"},
         {"columns beyond limit", "<replist sig=\"KVLCSuite\">\n<numcols>100000</numcols>\n"},
         {"cell far away", "<replist sig=\"KVLCSuite\">\n<cell ix=\"4000\" iy=\"99999999\">x</cell>\n"},
+        // Long unrelated text does not pay for empty rows: they would not
+        // survive writing and reading the table again.
+        {"rows paid for by junk",
+         "<replist sig=\"KVLCSuite\">\n<numcols>3</numcols>\n<numrows>30000</numrows>\n" + std::string(2000, 'j')},
     };
     for (const auto& [what, text] : cases) {
         TPosDataTable t;
