@@ -93,6 +93,8 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     ConnectCommands();
     ConnectDatabaseCommands();
     ConnectPhotoCommands();
+    ConnectPositionCommands();
+    ConnectFilterCommands();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;

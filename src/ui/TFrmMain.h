@@ -79,6 +79,10 @@ public:
     void MenChangeWorkingDirectoryClick();
     void MenuDatabaseWindowClick();
 
+    // --- position-data import commands (TFrmMainPositions.cpp)
+
+    // --- import filter commands (TFrmMainFilters.cpp)
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -103,6 +107,8 @@ private:
     // goes to `feedback` when given.
     void RefreshPhotoThumbnails(TFrmFeedback* feedback = nullptr);
     void ConnectPhotoCommands();
+    void ConnectPositionCommands();
+    void ConnectFilterCommands();
     // Photo files chosen in a file dialog starting at LastPhotoDir.
     std::vector<std::string> AskPhotoFiles();
     // Shows the files without EXIF date in the "Missing EXIF Data" window.
