@@ -47,6 +47,7 @@ public:
             if (r == 0) Fail(path_, ENOSPC);
             done += static_cast<size_t>(r);
         }
+        StartWritebackEvery(n);
     }
 
     uint64_t Size() override {
@@ -61,11 +62,30 @@ public:
 
     void Sync() override {
         if (::fdatasync(fd_) != 0) Fail(path_, errno);
+        unflushed_ = 0;
     }
 
 private:
+    // Long write batches (photo imports with originals) sync only at their
+    // end. Handing the written pages to the disk as they accumulate keeps
+    // writers from being throttled on a mass of dirty pages and leaves the
+    // final sync little to wait for. Only a hint: durability still comes
+    // from Sync().
+    void StartWritebackEvery(size_t written) {
+#ifdef __linux__
+        constexpr size_t kStep = size_t{8} << 20;
+        unflushed_ += written;
+        if (unflushed_ < kStep) return;
+        unflushed_ = 0;
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+        (void)written;
+#endif
+    }
+
     int fd_;
     std::string path_;
+    size_t unflushed_ = 0;
 };
 
 std::string DirOf(const std::string& path) {
