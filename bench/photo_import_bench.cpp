@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Imaging.h"
 #include "KVL_GeoDB.h"
 #include "PhotoImport.h"
@@ -46,7 +47,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace velmora::bench;
 
 constexpr const char* kUsage =
     "usage: photo_import_bench [--photos N] [--megapixels M] [--dir DIR] [--no-peers]\n"
@@ -59,49 +60,6 @@ constexpr const char* kUsage =
     "after about 400 photos, so larger counts need a smaller --megapixels.\n"
     "Peers timed when on PATH (skipped with a note otherwise):\n"
     "  apt-get install -y libvips-tools imagemagick libjpeg-turbo-progs\n";
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// User plus system CPU seconds of this process or of its waited-for children.
-// The machine may be shared: CPU time per photo holds where wall time doesn't.
-double CpuSeconds(int who) {
-    rusage u{};
-    ::getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Peak resident memory of this process in MB (VmHWM), -1 when unknown.
-double PeakMb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return -1;
-}
-
-bool OnPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return false;
-    std::string all = path;
-    size_t start = 0;
-    while (start <= all.size()) {
-        const size_t end = std::min(all.find(':', start), all.size());
-        const std::string dir = all.substr(start, end - start);
-        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Single quotes for sh.
-std::string Quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // A photo-like picture: broad gradients and shading, some texture and sensor
 // noise, so that it compresses as a camera file does (a few MB at 12 MP).
