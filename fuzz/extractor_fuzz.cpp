@@ -13,16 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "TExtractor.h"
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant violated: %s\n", what);
-        std::abort();
-    }
-}
+using velmora::fuzz::Check;
 
 struct TOutcome {
     bool Finished = false;

@@ -12,16 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "TGrep.h"
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant violated: %s\n", what);
-        std::abort();
-    }
-}
+using velmora::fuzz::Check;
 
 // `text` as a pattern of one literal run.
 std::string Quote(std::string_view text) {

@@ -11,18 +11,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "Imaging.h"
 
 namespace {
 
 constexpr int64_t kMaxPixels = 4'000'000;
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant violated: %s\n", what);
-        std::abort();
-    }
-}
+using velmora::fuzz::Check;
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 

@@ -12,17 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "LanguageFiles.h"
 #include "TBabelfish2000.h"
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant violated: %s\n", what);
-        std::abort();
-    }
-}
+using velmora::fuzz::Check;
 
 }  // namespace
 

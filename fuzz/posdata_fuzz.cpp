@@ -9,16 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "PosDataTable.h"
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant violated: %s\n", what);
-        std::abort();
-    }
-}
+using velmora::fuzz::Check;
 
 }  // namespace
 

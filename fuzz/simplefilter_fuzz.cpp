@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "ImportFilter.h"
 #include "ScanAngle.h"
 #include "SimpleFilter.h"
@@ -20,12 +21,7 @@
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant violated: %s\n", what);
-        std::abort();
-    }
-}
+using velmora::fuzz::Check;
 
 }  // namespace
 

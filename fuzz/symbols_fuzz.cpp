@@ -13,17 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "KVL_XmlTags.h"
 #include "TSymbolRepository.h"
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant violated: %s\n", what);
-        std::abort();
-    }
-}
+using velmora::fuzz::Check;
 
 bool SameTable(const velmora::TSymbolRepository& a, const velmora::TSymbolRepository& b) {
     if (a.NumEntries() != b.NumEntries()) return false;
