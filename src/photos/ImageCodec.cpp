@@ -1,5 +1,6 @@
 // Reading and writing image files: headers, JPEG through TurboJPEG, BMP by
 // hand. Every call owns its TurboJPEG handle, so calls run in parallel.
+#include <sys/stat.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -39,14 +40,20 @@ std::string FormatName(TImageFormat format) {
 std::vector<uint8_t> ReadImageFileBytes(const std::string& fileName) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
     if (!f) throw EInOutError(fileName, std::strerror(errno), errno);
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
+    // Photos are megabytes: read straight into a buffer of the file's size
+    // (one byte more shows a file that grew meanwhile), without stdio's copy.
+    std::setvbuf(f.get(), nullptr, _IONBF, 0);
+    struct stat st {};
+    const size_t expected = ::fstat(::fileno(f.get()), &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
+    std::vector<uint8_t> bytes(expected + 1);
+    size_t have = 0;
     for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (n < sizeof buffer) break;
+        have += std::fread(bytes.data() + have, 1, bytes.size() - have, f.get());
+        if (have < bytes.size()) break;
+        bytes.resize(bytes.size() + std::max<size_t>(bytes.size() / 2, 65536));
     }
     if (std::ferror(f.get())) throw EInOutError(fileName, std::strerror(errno ? errno : EIO), errno);
+    bytes.resize(have);
     return bytes;
 }
 

@@ -60,6 +60,9 @@ TFrmImportPhotos::TFrmImportPhotos(TBabelfish2000& bf, IPrompt& prompt, std::str
     grid_->setColumnWidth(0, 260);
     grid_->setColumnWidth(1, 180);
     grid_->verticalHeader()->hide();
+    // One line per file: long names are elided, not wrapped.
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
