@@ -1,0 +1,635 @@
+#include "Calibration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "KVL_Math2.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr double kRad = M_PI / 180;
+constexpr double kNoDistance = 1e20;
+
+// Pixels round half to even; results beyond the pixel range are no pixels.
+bool RoundPixel(double v, int& out) {
+    if (!std::isfinite(v) || std::fabs(v) > 2e9) return false;
+    out = static_cast<int>(std::nearbyint(v));
+    return true;
+}
+
+double MillerY(double latDegrees) {
+    return std::log(std::tan(M_PI / 4 + 0.4 * latDegrees * kRad));
+}
+
+// The two candidates nearest by some distance: a later one displaces an
+// earlier one only when strictly nearer.
+template <class T>
+struct TNearestTwo {
+    const T* First = nullptr;
+    const T* Second = nullptr;
+    double D1 = kNoDistance, D2 = kNoDistance;
+    void Offer(const T& item, double d) {
+        if (d < D1) {
+            Second = First;
+            D2 = D1;
+            First = &item;
+            D1 = d;
+        } else if (d < D2) {
+            Second = &item;
+            D2 = d;
+        }
+    }
+    bool Complete() const { return First != nullptr && Second != nullptr; }
+};
+
+}  // namespace
+
+const char* CalibModelFileName(TCalibModel model) {
+    switch (model) {
+        case cmParabolicIp: return "parabolicip";
+        case cmBiquadraticPn: return "biquadraticpn";
+        case cmConicConformal: return "conicconformal";
+        case cmMillerCylindrical: return "millercylindrical";
+    }
+    return "";
+}
+
+TCalibration::TCalibration(std::string componentName) : name_(std::move(componentName)) {
+    for (auto& v : biquad_) v.assign(6, 0.0);
+}
+
+void TCalibration::Raise(const char* text) const {
+    throw EKVLGeoMapError("Component \"" + name_ + "\": " + text);
+}
+
+void TCalibration::Changed() {
+    if (OnChanged) OnChanged();
+}
+
+void TCalibration::SetData(const TCalibData& data) {
+    data_ = data;
+    data_.NumCalPoints = std::clamp(data_.NumCalPoints, 0, kMaxCalPoints);
+    data_.NumGratLines = std::clamp(data_.NumGratLines, 0, kMaxGratLines);
+    for (TGratLine& line : data_.GratLines) line.NumPoints = std::clamp(line.NumPoints, 0, kMaxGratLinePoints);
+    FitAll();
+    Changed();
+}
+
+void TCalibration::SetNames(std::string mapName, std::string caption) {
+    data_.MapName = std::move(mapName);
+    data_.Caption = std::move(caption);
+}
+
+void TCalibration::SetImageSize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+}
+
+void TCalibration::SetCalibModel(TCalibModel model) {
+    model_ = model;
+    RecalcCalibration();
+}
+
+// ------------------------------------------------------------------ fits
+
+bool TCalibration::BuildGraticuleMatrix() {
+    parabolas_.clear();
+    int parallels = 0, meridians = 0;
+    for (int i = 0; i < data_.NumGratLines; ++i) {
+        const TGratLine& line = data_.GratLines[static_cast<size_t>(i)];
+        if (line.NumPoints < 3) continue;
+        TCurveFit fit;
+        for (int k = 0; k < line.NumPoints; ++k) {
+            const TPixel& p = line.Points[static_cast<size_t>(k)];
+            if (line.Kind == gkParallel)
+                fit.Add(p.X, p.Y);
+            else
+                fit.Add(p.Y, p.X);
+        }
+        TParabola row;
+        row.Kind = line.Kind;
+        row.Value = line.Value;
+        double r2 = 0;
+        fit.CalcParabolFit(row.A0, row.A1, row.A2, r2);
+        parabolas_.push_back(row);
+        ++(line.Kind == gkParallel ? parallels : meridians);
+    }
+    tableUsable_ = parallels >= 2 && meridians >= 2;
+    if (!tableUsable_) parabolas_.assign(1, TParabola{});
+    return tableUsable_;
+}
+
+void TCalibration::FitBiquadratic() {
+    for (auto& v : biquad_) v.assign(6, 0.0);
+    const int n = data_.NumCalPoints;
+    if (n == 0) return;
+    std::vector<std::vector<double>> forward, inverse;
+    std::vector<double> lat, lon, xs, ys;
+    for (int i = 0; i < n; ++i) {
+        const TCalibPoint& p = data_.CalPoints[static_cast<size_t>(i)];
+        const double x = p.X, y = p.Y;
+        forward.push_back({1, x, y, x * x, x * y, y * y});
+        inverse.push_back({1, p.Lat, p.Long, p.Lat * p.Lat, p.Lat * p.Long, p.Long * p.Long});
+        lat.push_back(p.Lat);
+        lon.push_back(p.Long);
+        xs.push_back(x);
+        ys.push_back(y);
+    }
+    // A solution that fails leaves its vector zero.
+    SolveLeastSquares(forward, lat, biquad_[0]);
+    SolveLeastSquares(forward, lon, biquad_[1]);
+    SolveLeastSquares(inverse, xs, biquad_[2]);
+    SolveLeastSquares(inverse, ys, biquad_[3]);
+}
+
+void TCalibration::FitConic() {
+    const int n = data_.NumCalPoints;
+    if (n < 3) return;
+    double bestError = 1e10;
+    TConicParams best = conic_;
+    bool found = false;
+    // One apex candidate: latitude linear in the distance, longitude linear
+    // in the angle. A candidate with fewer than two points off its
+    // horizontal line cannot fit the longitude and is passed over.
+    auto evaluate = [&](double x0, double y0) {
+        TCurveFit latFit, lonFit;
+        for (int i = 0; i < n; ++i) {
+            const TCalibPoint& p = data_.CalPoints[static_cast<size_t>(i)];
+            latFit.Add(std::hypot(p.X - x0, p.Y - y0), p.Lat);
+            if (p.Y != y0) lonFit.Add(std::atan((p.X - x0) / (p.Y - y0)), p.Long);
+        }
+        if (lonFit.Count() < 2) return;
+        TConicParams c{x0, y0, 0, 0, 0, 0};
+        double r2 = 0;
+        latFit.CalcLinFit(c.Kr, c.Cr, r2);
+        lonFit.CalcLinFit(c.Ka, c.Ca, r2);
+        double latSq = 0, lonSq = 0;
+        for (int i = 0; i < n; ++i) {
+            const TCalibPoint& p = data_.CalPoints[static_cast<size_t>(i)];
+            const double dl = std::hypot(p.X - x0, p.Y - y0) * c.Kr + c.Cr - p.Lat;
+            latSq += dl * dl;
+            if (p.Y != y0) {
+                const double da = std::atan((p.X - x0) / (p.Y - y0)) * c.Ka + c.Ca - p.Long;
+                lonSq += da * da;
+            }
+        }
+        const double error = latSq / n + lonSq / n;  // e_lat² + e_lon²
+        if (error < bestError) {
+            bestError = error;
+            best = c;
+            found = true;
+        }
+    };
+    double cx = width_ / 2, cy = height_ / 2;
+    for (long step = 1000000; step >= 1; step /= 2) {
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j) evaluate(cx + double(step) * i, cy + double(step) * j);
+        if (found) {
+            cx = std::nearbyint(best.X0);
+            cy = std::nearbyint(best.Y0);
+        }
+    }
+    if (found) conic_ = best;
+}
+
+void TCalibration::FitMiller() {
+    const int n = data_.NumCalPoints;
+    if (n < 3) return;
+    TCurveFit xFit, yFit;
+    for (int i = 0; i < n; ++i) {
+        const TCalibPoint& p = data_.CalPoints[static_cast<size_t>(i)];
+        xFit.Add(p.Long * kRad, p.X);
+        yFit.Add(MillerY(p.Lat), p.Y);
+    }
+    double r2 = 0;
+    xFit.CalcLinFit(miller_.Sx, miller_.X0, r2);
+    yFit.CalcLinFit(miller_.Sy, miller_.Y0, r2);
+}
+
+void TCalibration::FitCurrentModel() {
+    switch (model_) {
+        case cmBiquadraticPn: FitBiquadratic(); break;
+        case cmConicConformal: FitConic(); break;
+        case cmMillerCylindrical: FitMiller(); break;
+        case cmParabolicIp: break;
+    }
+}
+
+void TCalibration::FitAll() {
+    BuildGraticuleMatrix();
+    FitBiquadratic();
+    FitConic();
+    FitMiller();
+}
+
+void TCalibration::RecalcCalibration() {
+    FitAll();
+    CalcMapCorners();
+    Changed();
+}
+
+void TCalibration::ClearCalibration() {
+    data_.NumGratLines = 0;
+    for (TGratLine& line : data_.GratLines) line.NumPoints = 0;
+    data_.Corners = {};
+    parabolas_.assign(1, TParabola{});
+    tableUsable_ = false;
+    data_.CalPoints = {};
+    data_.NumCalPoints = 0;
+    for (auto& v : biquad_) v.assign(6, 0.0);
+    Changed();
+}
+
+// ----------------------------------------------------------- conversions
+
+double TCalibration::PixelToLat(double x, double y, bool& valid) const {
+    valid = true;
+    double result = 0;
+    switch (model_) {
+        case cmBiquadraticPn: {
+            const auto& a = biquad_[0];
+            result = a[0] + a[1] * x + a[2] * y + a[3] * x * x + a[4] * x * y + a[5] * y * y;
+            break;
+        }
+        case cmConicConformal:
+            result = std::hypot(x - conic_.X0, y - conic_.Y0) * conic_.Kr + conic_.Cr;
+            break;
+        case cmMillerCylindrical:
+            if (miller_.Sy == 0) {
+                valid = false;
+                return 0;
+            }
+            result = 2.5 * (std::atan(std::exp((y - miller_.Y0) / miller_.Sy)) - M_PI / 4) / kRad;
+            break;
+        case cmParabolicIp: {
+            TNearestTwo<TParabola> near;
+            if (tableUsable_)
+                for (const TParabola& p : parabolas_)
+                    if (p.Kind == gkParallel) near.Offer(p, std::fabs(y - p.At(x)));
+            if (!near.Complete()) {
+                valid = false;
+                return 0;
+            }
+            const double y1 = near.First->At(x), y2 = near.Second->At(x);
+            result = near.Second->Value + (near.First->Value - near.Second->Value) * (y - y2) / (y1 - y2);
+            break;
+        }
+    }
+    if (!std::isfinite(result)) {
+        valid = false;
+        return 0;
+    }
+    return result;
+}
+
+double TCalibration::PixelToLong(double x, double y, bool& valid) const {
+    valid = true;
+    double result = 0;
+    switch (model_) {
+        case cmBiquadraticPn: {
+            const auto& a = biquad_[1];
+            result = a[0] + a[1] * x + a[2] * y + a[3] * x * x + a[4] * x * y + a[5] * y * y;
+            break;
+        }
+        case cmConicConformal:
+            // On the apex's horizontal line the quotient is infinite and the
+            // angle ±90°; at the apex itself there is no angle.
+            if (x == conic_.X0 && y == conic_.Y0) {
+                valid = false;
+                return 0;
+            }
+            result = std::atan((x - conic_.X0) / (y - conic_.Y0)) * conic_.Ka + conic_.Ca;
+            break;
+        case cmMillerCylindrical:
+            if (miller_.Sx == 0) {
+                valid = false;
+                return 0;
+            }
+            result = (x - miller_.X0) / miller_.Sx / kRad;
+            break;
+        case cmParabolicIp: {
+            TNearestTwo<TParabola> near;
+            if (tableUsable_)
+                for (const TParabola& p : parabolas_)
+                    if (p.Kind == gkMeridian) near.Offer(p, std::fabs(x - p.At(y)));
+            if (!near.Complete()) {
+                valid = false;
+                return 0;
+            }
+            const double x1 = near.First->At(y), x2 = near.Second->At(y);
+            result = near.Second->Value + (near.First->Value - near.Second->Value) * (x - x2) / (x1 - x2);
+            break;
+        }
+    }
+    if (!std::isfinite(result)) {
+        valid = false;
+        return 0;
+    }
+    return result;
+}
+
+bool TCalibration::LatLongToPixel(double lat, double lon, int& x, int& y) const {
+    x = 0;
+    y = 0;
+    switch (model_) {
+        case cmBiquadraticPn: {
+            const auto& c = biquad_[2];
+            const auto& d = biquad_[3];
+            const double terms[6] = {1, lat, lon, lat * lat, lat * lon, lon * lon};
+            double px = 0, py = 0;
+            for (int i = 0; i < 6; ++i) {
+                px += c[static_cast<size_t>(i)] * terms[i];
+                py += d[static_cast<size_t>(i)] * terms[i];
+            }
+            return RoundPixel(px, x) && RoundPixel(py, y);
+        }
+        case cmConicConformal: {
+            if (conic_.Kr == 0 || conic_.Ka == 0) return true;  // (0, 0)
+            const double t = std::tan((lon - conic_.Ca) / conic_.Ka);
+            const double rho = (lat - conic_.Cr) / conic_.Kr;
+            const double dy = rho / std::sqrt(t * t + 1);
+            if (!RoundPixel(lat >= 0 ? conic_.Y0 + dy : conic_.Y0 - dy, y)) return false;
+            return RoundPixel(t * (y - conic_.Y0) + conic_.X0, x);
+        }
+        case cmMillerCylindrical:
+            return RoundPixel(lon * kRad * miller_.Sx + miller_.X0, x) &&
+                   RoundPixel(MillerY(lat) * miller_.Sy + miller_.Y0, y);
+        case cmParabolicIp: {
+            if (!tableUsable_) return false;
+            TNearestTwo<TParabola> parallels, meridians;
+            for (const TParabola& p : parabolas_) {
+                if (p.Kind == gkParallel)
+                    parallels.Offer(p, std::fabs(lat - p.Value));
+                else
+                    meridians.Offer(p, std::fabs(lon - p.Value));
+            }
+            if (!parallels.Complete() || !meridians.Complete()) return false;
+            auto blend = [](const TNearestTwo<TParabola>& two, double value) {
+                const TParabola& a = *two.First;
+                const TParabola& b = *two.Second;
+                const double f = (value - b.Value) / (a.Value - b.Value);
+                TParabola c;
+                c.A0 = b.A0 + (a.A0 - b.A0) * f;
+                c.A1 = b.A1 + (a.A1 - b.A1) * f;
+                c.A2 = b.A2 + (a.A2 - b.A2) * f;
+                return c;
+            };
+            const TParabola parallel = blend(parallels, lat), meridian = blend(meridians, lon);
+            double px = 500, py = 0;
+            for (int round = 0; round < 15; ++round) {
+                py = parallel.At(px);
+                px = meridian.At(py);
+                if (std::fabs(px) > 50000 && std::fabs(py) > 50000) return false;
+            }
+            return RoundPixel(px, x) && RoundPixel(py, y);
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------- points and lines
+
+bool TCalibration::AddCalibPoint(int x, int y, double lat, double lon) {
+    if (model_ == cmParabolicIp) Raise("current calibration model does not support this version of AddCalibPoint");
+    bool added = false;
+    if (data_.NumCalPoints < kMaxCalPoints) {
+        data_.CalPoints[static_cast<size_t>(data_.NumCalPoints++)] = {lat, lon, x, y};
+        FitCurrentModel();
+        CalcMapCorners();
+        added = true;
+    }
+    Changed();
+    return added;
+}
+
+void TCalibration::AddCalibPoint(TGratKind kind, double value, int x, int y) {
+    if (model_ != cmParabolicIp) Raise("current calibration model does not support this version of AddCalibPoint");
+    TGratLine* line = nullptr;
+    for (int i = 0; i < data_.NumGratLines && line == nullptr; ++i) {
+        TGratLine& l = data_.GratLines[static_cast<size_t>(i)];
+        if (l.Kind == kind && l.Value == value) line = &l;
+    }
+    if (line == nullptr && data_.NumGratLines < kMaxGratLines) {
+        line = &data_.GratLines[static_cast<size_t>(data_.NumGratLines++)];
+        *line = TGratLine{};
+        line->Kind = kind;
+        line->Value = value;
+    }
+    if (line != nullptr && line->NumPoints < kMaxGratLinePoints)
+        line->Points[static_cast<size_t>(line->NumPoints++)] = {x, y};
+    RecalcCalibration();
+}
+
+bool TCalibration::RemoveCalibPoint(int x, int y) {
+    auto distance = [&](int px, int py) {
+        const double dx = double(px) - x, dy = double(py) - y;
+        return dx * dx + dy * dy;
+    };
+    bool removed = false;
+    if (model_ != cmParabolicIp) {
+        int found = -1;
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < data_.NumCalPoints; ++i) {
+            const TCalibPoint& p = data_.CalPoints[static_cast<size_t>(i)];
+            if (const double d = distance(p.X, p.Y); d < best) {
+                best = d;
+                found = i;
+            }
+        }
+        if (found >= 0) {
+            undoPoint_ = data_.CalPoints[static_cast<size_t>(found)];
+            undoPointFilled_ = true;
+            data_.CalPoints[static_cast<size_t>(found)] = data_.CalPoints[static_cast<size_t>(data_.NumCalPoints - 1)];
+            data_.CalPoints[static_cast<size_t>(--data_.NumCalPoints)] = {};
+            removed = true;
+        }
+    } else {
+        int foundLine = -1, foundPoint = -1;
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < data_.NumGratLines; ++i) {
+            const TGratLine& line = data_.GratLines[static_cast<size_t>(i)];
+            for (int k = 0; k < line.NumPoints; ++k) {
+                const TPixel& p = line.Points[static_cast<size_t>(k)];
+                if (const double d = distance(p.X, p.Y); d < best) {
+                    best = d;
+                    foundLine = i;
+                    foundPoint = k;
+                }
+            }
+        }
+        if (foundLine >= 0) {
+            TGratLine& line = data_.GratLines[static_cast<size_t>(foundLine)];
+            undoGratKind_ = static_cast<TGratKind>(line.Kind);
+            undoGratValue_ = line.Value;
+            undoGratPixel_ = line.Points[static_cast<size_t>(foundPoint)];
+            undoGratFilled_ = true;
+            line.Points[static_cast<size_t>(foundPoint)] = line.Points[static_cast<size_t>(line.NumPoints - 1)];
+            --line.NumPoints;
+            if (line.NumPoints == 0) {
+                line = data_.GratLines[static_cast<size_t>(data_.NumGratLines - 1)];
+                data_.GratLines[static_cast<size_t>(--data_.NumGratLines)] = TGratLine{};
+            }
+            removed = true;
+        }
+    }
+    RecalcCalibration();
+    return removed;
+}
+
+bool TCalibration::UndoRemoveCalibPoint() {
+    if (model_ == cmParabolicIp) {
+        if (!undoGratFilled_) return false;
+        undoGratFilled_ = false;
+        AddCalibPoint(undoGratKind_, undoGratValue_, undoGratPixel_.X, undoGratPixel_.Y);
+        return true;
+    }
+    if (!undoPointFilled_) return false;
+    undoPointFilled_ = false;
+    return AddCalibPoint(undoPoint_.X, undoPoint_.Y, undoPoint_.Lat, undoPoint_.Long);
+}
+
+// ------------------------------------------------ corners and quality
+
+void TCalibration::CalcMapCorners() {
+    const double w = width_, h = height_;
+    const double pixels[4][2] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+    bool valid = false;
+    for (int i = 0; i < 4; ++i) {
+        data_.Corners[static_cast<size_t>(i)] = {PixelToLat(pixels[i][0], pixels[i][1], valid),
+                                                 PixelToLong(pixels[i][0], pixels[i][1], valid)};
+    }
+    if (width_ < 1) {
+        data_.Resolution = 0;
+        return;
+    }
+    const double mid = height_ / 2;
+    const double d = SphericalDistance(kEarthRadiusMetres, PixelToLat(0, mid, valid), PixelToLong(0, mid, valid),
+                                       PixelToLat(w, mid, valid), PixelToLong(w, mid, valid));
+    data_.Resolution = d / w;
+}
+
+void TCalibration::CalcCalibQuality(double& horizontal, double& vertical) const {
+    horizontal = vertical = 0;
+    const int n = data_.NumCalPoints;
+    if (model_ == cmParabolicIp || n < 3) return;
+    TCurveFit dx, dy;
+    for (int i = 0; i < n; ++i) {
+        const TCalibPoint& p = data_.CalPoints[static_cast<size_t>(i)];
+        int x = 0, y = 0;
+        LatLongToPixel(p.Lat, p.Long, x, y);
+        dx.Add(p.X, x);
+        dy.Add(p.Y, y);
+    }
+    horizontal = dx.StdDevOfDifferences();
+    vertical = dy.StdDevOfDifferences();
+}
+
+bool TCalibration::PoorlySpread() const {
+    const int n = data_.NumCalPoints;
+    if (n <= 2 || width_ < 1 || height_ < 1) return false;
+    int minX = data_.CalPoints[0].X, maxX = minX, minY = data_.CalPoints[0].Y, maxY = minY;
+    for (int i = 1; i < n; ++i) {
+        const TCalibPoint& p = data_.CalPoints[static_cast<size_t>(i)];
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    return (double(maxX) - minX) / width_ < 0.5 || (double(maxY) - minY) / height_ < 0.5;
+}
+
+// ------------------------------------------------------------ graticule
+
+namespace {
+
+// Lines per degree: 1/dist, or powers of ten until the span reaches one.
+// The loop stops at a million lines per degree (a span of zero never grows).
+double LinesPerDegree(double gratLineDist, double span) {
+    if (gratLineDist > 0) return 1 / std::min(gratLineDist, 60.0);
+    double e = 1, s = std::fabs(span);
+    while (s < 1 && e < 1e6) {
+        e *= 10;
+        s *= 10;
+    }
+    return e;
+}
+
+// Enough for any sensible graticule; a tiny spacing on a large map would
+// otherwise ask for millions of polylines.
+constexpr int kMaxLinesPerDirection = 1000;
+
+}  // namespace
+
+std::vector<std::vector<TPixel>> TCalibration::GraticuleLines(double gratLineDist, TPixel visibleFrom,
+                                                              TPixel visibleTo) const {
+    std::vector<std::vector<TPixel>> lines;
+    if (model_ == cmParabolicIp) {
+        for (int i = 0; i < data_.NumGratLines; ++i) {
+            const TGratLine& line = data_.GratLines[static_cast<size_t>(i)];
+            if (line.NumPoints < 3) continue;
+            TCurveFit fit;
+            for (int k = 0; k < line.NumPoints; ++k) {
+                const TPixel& p = line.Points[static_cast<size_t>(k)];
+                line.Kind == gkParallel ? fit.Add(p.X, p.Y) : fit.Add(p.Y, p.X);
+            }
+            TParabola curve;
+            double r2 = 0;
+            fit.CalcParabolFit(curve.A0, curve.A1, curve.A2, r2);
+            std::vector<TPixel> polyline;
+            const bool parallel = line.Kind == gkParallel;
+            const int from = parallel ? visibleFrom.X : visibleFrom.Y, to = parallel ? visibleTo.X : visibleTo.Y;
+            for (int t = from; t <= to; ++t) {
+                int v = 0;
+                if (!RoundPixel(curve.At(t), v)) continue;
+                polyline.push_back(parallel ? TPixel{t, v} : TPixel{v, t});
+            }
+            lines.push_back(std::move(polyline));
+        }
+        return lines;
+    }
+    const int n = data_.NumCalPoints;
+    if ((model_ == cmBiquadraticPn && n <= 5) || n <= 2) return lines;
+    const auto& c = data_.Corners;  // top-left, bottom-left, bottom-right, top-right
+    const double south = std::min(c[1].Lat, c[2].Lat), north = std::max(c[0].Lat, c[3].Lat);
+    const double west = std::min(c[0].Long, c[1].Long), east = std::max(c[2].Long, c[3].Long);
+    if (!std::isfinite(south + north + west + east)) return lines;
+
+    auto polyline = [&](double lat1, double lon1, double lat2, double lon2, int segments) {
+        std::vector<TPixel> points;
+        for (int k = 0; k <= segments; ++k) {
+            TPixel p;
+            if (LatLongToPixel(lat1 + (lat2 - lat1) * k / segments, lon1 + (lon2 - lon1) * k / segments, p.X, p.Y))
+                points.push_back(p);
+        }
+        return points;
+    };
+    double e = LinesPerDegree(gratLineDist, north - south);
+    int count = 0;
+    for (double v = std::trunc(south * e) / e; v < north && count < kMaxLinesPerDirection; v += 1 / e, ++count)
+        lines.push_back(polyline(v, west, v, east, 100));
+    e = LinesPerDegree(gratLineDist, east - west);
+    count = 0;
+    const int segments = model_ == cmConicConformal ? 1 : 100;
+    for (double v = std::trunc(west * e) / e; v < east && count < kMaxLinesPerDirection; v += 1 / e, ++count)
+        lines.push_back(polyline(south, v, north, v, segments));
+    return lines;
+}
+
+std::vector<TPixel> TCalibration::MarkerPoints() const {
+    std::vector<TPixel> points;
+    if (model_ == cmParabolicIp) {
+        for (int i = 0; i < data_.NumGratLines; ++i) {
+            const TGratLine& line = data_.GratLines[static_cast<size_t>(i)];
+            for (int k = 0; k < line.NumPoints; ++k) points.push_back(line.Points[static_cast<size_t>(k)]);
+        }
+    } else {
+        for (int i = 0; i < data_.NumCalPoints; ++i)
+            points.push_back({data_.CalPoints[static_cast<size_t>(i)].X, data_.CalPoints[static_cast<size_t>(i)].Y});
+    }
+    return points;
+}
+
+}  // namespace velmora

@@ -1,0 +1,367 @@
+// Calibration models: the fitting helpers, the four models' rules and edge
+// cases, and accuracy against maps projected by an outside tool.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Calibration.h"
+#include "KVL_Math2.h"
+
+using namespace velmora;
+
+namespace {
+
+// ------------------------------------------------------------- helpers
+
+TEST(CurveFit, LineAndParabolaFromTheirSums) {
+    TCurveFit line;
+    double k = 0, d = 0, r2 = 0;
+    try {
+        line.CalcLinFit(k, d, r2);
+        ADD_FAILURE() << "no error";
+    } catch (const EKVLMath2Error& e) {
+        EXPECT_STREQ(e.what(), "CalcLinFit: not enough data points");
+    }
+    for (double x : {1.0, 2.0, 4.0}) line.Add(x, 3 * x - 2);
+    line.CalcLinFit(k, d, r2);
+    EXPECT_NEAR(k, 3, 1e-12);
+    EXPECT_NEAR(d, -2, 1e-12);
+    EXPECT_NEAR(r2, 1, 1e-12);
+
+    TCurveFit flat;  // no spread in y: r² is 1
+    for (double x : {1.0, 5.0}) flat.Add(x, 7);
+    flat.CalcLinFit(k, d, r2);
+    EXPECT_EQ(k, 0);
+    EXPECT_EQ(d, 7);
+    EXPECT_EQ(r2, 1);
+
+    TCurveFit parabola;
+    parabola.Add(0, 1);
+    parabola.Add(1, 2);
+    double a0, a1, a2;
+    try {
+        parabola.CalcParabolFit(a0, a1, a2, r2);
+        ADD_FAILURE() << "no error";
+    } catch (const EKVLMath2Error& e) {
+        EXPECT_STREQ(e.what(), "CalcParabolFit: not enough data points");
+    }
+    TCurveFit exact;
+    for (double x : {-3.0, 0.0, 1.0, 2.0, 5.0}) exact.Add(x, 4 - 2 * x + 0.25 * x * x);
+    exact.CalcParabolFit(a0, a1, a2, r2);
+    EXPECT_NEAR(a0, 4, 1e-9);
+    EXPECT_NEAR(a1, -2, 1e-9);
+    EXPECT_NEAR(a2, 0.25, 1e-9);
+    EXPECT_NEAR(r2, 1, 1e-9);
+
+    TCurveFit diffs;  // differences 1, -1, 1, -1: sample deviation sqrt(4/3)
+    diffs.Add(1, 0);
+    diffs.Add(0, 1);
+    diffs.Add(3, 2);
+    diffs.Add(2, 3);
+    EXPECT_NEAR(diffs.StdDevOfDifferences(), std::sqrt(4.0 / 3), 1e-12);
+}
+
+TEST(LeastSquares, RecoversExactCoefficientsAndHandlesRankDeficiency) {
+    std::vector<std::vector<double>> rows;
+    std::vector<double> rhs;
+    const double c[6] = {5, -0.5, 0.25, 1e-4, -2e-5, 3e-5};
+    for (int x = 0; x <= 3000; x += 600)
+        for (int y = 0; y <= 2000; y += 1000) {
+            rows.push_back({1, double(x), double(y), double(x) * x, double(x) * y, double(y) * y});
+            rhs.push_back(c[0] + c[1] * x + c[2] * y + c[3] * x * x + c[4] * x * y + c[5] * y * y);
+        }
+    std::vector<double> got;
+    ASSERT_TRUE(SolveLeastSquares(rows, rhs, got));
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], c[i], 1e-9 * std::max(1.0, std::fabs(c[i]))) << i;
+
+    // Two identical columns: the minimum-norm solution splits the weight.
+    ASSERT_TRUE(SolveLeastSquares({{1, 1}, {2, 2}, {3, 3}}, {2, 4, 6}, got));
+    EXPECT_NEAR(got[0], 1, 1e-12);
+    EXPECT_NEAR(got[1], 1, 1e-12);
+
+    std::vector<double> untouched{9};
+    EXPECT_FALSE(SolveLeastSquares({}, {}, untouched));
+    EXPECT_FALSE(SolveLeastSquares({{1, NAN}}, {1}, untouched));
+    EXPECT_EQ(untouched, std::vector<double>{9});
+}
+
+TEST(SphericalDistanceTest, EqualPositionsAndADegreeOfEquator) {
+    EXPECT_EQ(SphericalDistance(kEarthRadiusMetres, 47.123456789, 11.987654321, 47.123456789, 11.987654321), 0);
+    EXPECT_NEAR(SphericalDistance(kEarthRadiusMetres, 0, 10, 0, 11), kEarthRadiusMetres * M_PI / 180, 1e-6);
+    EXPECT_NEAR(SphericalDistance(1, 90, 0, -90, 0), M_PI, 1e-12);
+}
+
+// ------------------------------------------------------------- models
+
+TCalibration WithPoints(TCalibModel model, const std::vector<TCalibPoint>& points, int w = 1000, int h = 800) {
+    TCalibration c;
+    c.SetImageSize(w, h);
+    c.SetCalibModel(model);
+    for (const TCalibPoint& p : points) c.AddCalibPoint(p.X, p.Y, p.Lat, p.Long);
+    return c;
+}
+
+// A plate carrée grid: 0.01° per pixel from 50 N, 10 E at the top left.
+std::vector<TCalibPoint> GridPoints(int n) {
+    std::vector<TCalibPoint> points;
+    for (int i = 0; i < n; ++i) {
+        const int x = 100 + (i * 373) % 800, y = 80 + (i * 211) % 640;
+        points.push_back({50 - y * 0.01, 10 + x * 0.01, x, y});
+    }
+    return points;
+}
+
+TEST(Calibration, WrongFormOfAddingRaisesWithTheComponentsMessage) {
+    TCalibration c("GeoMap7");
+    c.SetCalibModel(cmParabolicIp);
+    try {
+        c.AddCalibPoint(1, 2, 3.0, 4.0);
+        FAIL();
+    } catch (const EKVLGeoMapError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Component \"GeoMap7\": current calibration model does not support this version of AddCalibPoint");
+    }
+    c.SetCalibModel(cmMillerCylindrical);
+    EXPECT_THROW(c.AddCalibPoint(gkParallel, 50.0, 1, 2), EKVLGeoMapError);
+    EXPECT_EQ(c.Data().NumGratLines, 0);
+}
+
+TEST(Calibration, ThreePointsFitConicAndMillerButDrawNoBiquadraticGraticule) {
+    const std::vector<TCalibPoint> three = {{50, 10, 0, 0}, {45, 10, 0, 500}, {45, 16, 600, 500}};
+    TCalibration c = WithPoints(cmBiquadraticPn, three);
+    EXPECT_TRUE(c.GraticuleLines(0, {0, 0}, {999, 799}).empty());
+    double h = -1, v = -1;
+    c.CalcCalibQuality(h, v);
+    EXPECT_GE(h, 0);
+    EXPECT_GE(v, 0);
+    c.SetCalibModel(cmMillerCylindrical);
+    EXPECT_NE(c.Miller().Sx, 0);
+    EXPECT_FALSE(c.GraticuleLines(0, {0, 0}, {999, 799}).empty());
+    c.SetCalibModel(cmConicConformal);
+    EXPECT_NE(c.Conic().Kr, 0);
+}
+
+TEST(Calibration, FullTableRefusesThe201stPoint) {
+    TCalibration c = WithPoints(cmBiquadraticPn, GridPoints(kMaxCalPoints));
+    ASSERT_EQ(c.Data().NumCalPoints, kMaxCalPoints);
+    const auto before = c.Biquadratic();
+    int repaints = 0;
+    c.OnChanged = [&] { ++repaints; };
+    EXPECT_FALSE(c.AddCalibPoint(5, 5, 1.0, 1.0));
+    EXPECT_EQ(c.Data().NumCalPoints, kMaxCalPoints);
+    EXPECT_EQ(c.Biquadratic(), before);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST(Calibration, UnfittedModelsReportAsThePartSays) {
+    TCalibration c;
+    c.SetCalibModel(cmMillerCylindrical);
+    bool valid = true;
+    EXPECT_EQ(c.PixelToLong(10, 10, valid), 0);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(c.PixelToLat(10, 10, valid), 0);
+    EXPECT_FALSE(valid);
+    c.SetCalibModel(cmConicConformal);
+    int x = 7, y = 7;
+    EXPECT_TRUE(c.LatLongToPixel(48, 11, x, y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
+TEST(Calibration, RemovingMovesTheLastPointInAndUndoRestoresIt) {
+    TCalibration c = WithPoints(cmBiquadraticPn, GridPoints(8));
+    const TCalibPoint third = c.Data().CalPoints[2], last = c.Data().CalPoints[7];
+    EXPECT_TRUE(c.RemoveCalibPoint(third.X + 1, third.Y - 1));
+    EXPECT_EQ(c.Data().NumCalPoints, 7);
+    EXPECT_EQ(c.Data().CalPoints[2].X, last.X);
+    EXPECT_TRUE(c.UndoRemoveCalibPoint());
+    EXPECT_EQ(c.Data().NumCalPoints, 8);
+    EXPECT_EQ(c.Data().CalPoints[7].X, third.X);
+    EXPECT_FALSE(c.UndoRemoveCalibPoint());  // the slot is empty again
+
+    TCalibration empty;
+    EXPECT_FALSE(empty.RemoveCalibPoint(0, 0));
+}
+
+// Model 0: lines of a plate carrée map where a pixel is 0.01° (50 N, 10 E
+// at the top left), slightly bent so that the parabolas matter.
+void AddLine(TCalibration& c, TGratKind kind, double value) {
+    for (int k = 0; k < 4; ++k) {
+        const int t = 100 + k * 250;
+        if (kind == gkParallel)
+            c.AddCalibPoint(kind, value, t, int(std::lround((50 - value) * 100)));
+        else
+            c.AddCalibPoint(kind, value, int(std::lround((value - 10) * 100)), t);
+    }
+}
+
+TEST(Calibration, ParabolicModelNeedsTwoMeridiansAndTwoParallels) {
+    TCalibration c;
+    c.SetImageSize(1000, 800);
+    c.SetCalibModel(cmParabolicIp);
+    AddLine(c, gkMeridian, 11);
+    AddLine(c, gkMeridian, 17);
+    AddLine(c, gkParallel, 48);
+    EXPECT_FALSE(c.ParabolaTableUsable());
+    bool valid = true;
+    EXPECT_EQ(c.PixelToLat(300, 300, valid), 0);
+    EXPECT_FALSE(valid);
+    int x = 0, y = 0;
+    EXPECT_FALSE(c.LatLongToPixel(47, 12, x, y));
+
+    AddLine(c, gkParallel, 45);
+    AddLine(c, gkParallel, 46);
+    ASSERT_TRUE(c.ParabolaTableUsable());
+    EXPECT_NEAR(c.PixelToLat(300, 300, valid), 47, 1e-9);
+    EXPECT_TRUE(valid);
+    EXPECT_NEAR(c.PixelToLong(300, 300, valid), 13, 1e-9);
+    ASSERT_TRUE(c.LatLongToPixel(47.5, 12.25, x, y));
+    EXPECT_EQ(x, 225);
+    EXPECT_EQ(y, 250);
+    EXPECT_EQ(c.GraticuleLines(0, {0, 0}, {999, 799}).size(), 5u);
+}
+
+TEST(Calibration, RemovingTheOnlyPointOfALineMovesTheLastLineIntoItsSlot) {
+    TCalibration c;
+    c.SetCalibModel(cmParabolicIp);
+    c.AddCalibPoint(gkMeridian, 11.0, 100, 100);
+    c.AddCalibPoint(gkParallel, 48.0, 500, 200);
+    c.AddCalibPoint(gkParallel, 48.0, 600, 205);
+    c.AddCalibPoint(gkMeridian, 13.0, 300, 400);
+    ASSERT_EQ(c.Data().NumGratLines, 3);
+    EXPECT_TRUE(c.RemoveCalibPoint(101, 99));
+    ASSERT_EQ(c.Data().NumGratLines, 2);
+    EXPECT_EQ(c.Data().GratLines[0].Value, 13.0);
+    EXPECT_EQ(c.Data().GratLines[1].NumPoints, 2);
+    EXPECT_TRUE(c.UndoRemoveCalibPoint());
+    ASSERT_EQ(c.Data().NumGratLines, 3);
+    EXPECT_EQ(c.Data().GratLines[2].Value, 11.0);
+
+    // A full line drops further points; a full table drops new lines.
+    for (int k = 0; k < 12; ++k) c.AddCalibPoint(gkParallel, 48.0, 10 * k, 200);
+    EXPECT_EQ(c.Data().GratLines[1].NumPoints, kMaxGratLinePoints);
+    for (int v = 0; v < 30; ++v) c.AddCalibPoint(gkParallel, 20.0 + v, 1, 1);
+    EXPECT_EQ(c.Data().NumGratLines, kMaxGratLines);
+}
+
+TEST(Calibration, GraticuleSpacingFollowsTheSpanOrTheSetting) {
+    // A map 0.05° high and 0.08° wide: a hundred lines per degree.
+    std::vector<TCalibPoint> points;
+    for (int i = 0; i < 9; ++i) {
+        const int x = (i % 3) * 450, y = (i / 3) * 400;
+        points.push_back({48.055 - y * 0.05 / 800, 11.005 + x * 0.08 / 900, x, y});
+    }
+    TCalibration c = WithPoints(cmMillerCylindrical, points, 900, 800);
+    const auto lines = c.GraticuleLines(0, {0, 0}, {899, 799});
+    // Parallels from 48.00 every 0.01° below 48.055, then meridians every
+    // 0.01° from 11.00 below 11.085.
+    ASSERT_EQ(lines.size(), 6u + 9u);
+    EXPECT_EQ(lines[0].size(), 101u);
+    const auto spaced = c.GraticuleLines(0.02, {0, 0}, {899, 799});
+    EXPECT_EQ(spaced.size(), 3u + 5u);
+    c.SetCalibModel(cmConicConformal);
+    const auto conic = c.GraticuleLines(0, {0, 0}, {899, 799});
+    ASSERT_FALSE(conic.empty());
+    EXPECT_EQ(conic.back().size(), 2u);  // meridians are straight segments
+}
+
+TEST(Calibration, SpreadWarningAndCorners) {
+    TCalibration c = WithPoints(cmBiquadraticPn, {{50, 10, 100, 100}, {49.9, 10.1, 110, 110}});
+    EXPECT_FALSE(c.PoorlySpread());  // two points: no judgement yet
+    c.AddCalibPoint(120, 700, 43.8, 10.2);
+    EXPECT_TRUE(c.PoorlySpread());
+    TCalibration wide = WithPoints(cmBiquadraticPn, GridPoints(12));
+    EXPECT_FALSE(wide.PoorlySpread());
+    const auto& corners = wide.Data().Corners;
+    EXPECT_NEAR(corners[0].Lat, 50, 1e-6);
+    EXPECT_NEAR(corners[0].Long, 10, 1e-6);
+    EXPECT_NEAR(corners[2].Lat, 42, 1e-6);
+    EXPECT_NEAR(corners[2].Long, 20, 1e-6);
+    // 10° of longitude at 46 N over 1000 pixels.
+    EXPECT_NEAR(wide.Data().Resolution, SphericalDistance(kEarthRadiusMetres, 46, 10, 46, 20) / 1000, 1e-6);
+}
+
+// ------------------------------------------------ outside reference maps
+
+std::filesystem::path ProjFolder() {
+    if (const char* env = std::getenv("VELMORA_SHARED_DATA"); env && *env) return std::filesystem::path(env) / "proj";
+    return std::filesystem::path(VELMORA_SHARED_DATA) / "proj";
+}
+
+std::vector<TCalibPoint> ReadPoints(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);  // header
+    std::vector<TCalibPoint> points;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int id = 0;
+        TCalibPoint p;
+        if (fields >> id >> p.Lat >> p.Long >> p.X >> p.Y) points.push_back(p);
+    }
+    return points;
+}
+
+struct TResiduals {
+    double Pixels = 0;   // largest distance of the check point's pixel from the converted position
+    double Degrees = 0;  // largest error of pixel-to-position, in degrees
+};
+
+TResiduals Check(TCalibration& c, const std::vector<TCalibPoint>& check) {
+    TResiduals r;
+    for (const TCalibPoint& p : check) {
+        int x = 0, y = 0;
+        c.LatLongToPixel(p.Lat, p.Long, x, y);
+        r.Pixels = std::max(r.Pixels, std::hypot(double(x - p.X), double(y - p.Y)));
+        bool v1 = false, v2 = false;
+        const double lat = c.PixelToLat(p.X, p.Y, v1), lon = c.PixelToLong(p.X, p.Y, v2);
+        r.Degrees = std::max({r.Degrees, std::fabs(lat - p.Lat), std::fabs(lon - p.Long)});
+    }
+    return r;
+}
+
+TEST(CalibrationAccuracy, ModelsReproduceProjectedMaps) {
+    const auto folder = ProjFolder();
+    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "sample folder absent: " << folder;
+    struct TMap {
+        const char* Name;
+        int Width, Height;
+        TCalibModel Model;  // the model meant for this map
+        double MaxPixels;
+    };
+    // The conic model's latitude is linear in the distance from the apex,
+    // which only approximates the Lambert projection: about two pixels of
+    // systematic error over that map.
+    const TMap maps[] = {{"lcc_europe", 1461, 1922, cmConicConformal, 3},
+                         {"miller_world", 2000, 1467, cmMillerCylindrical, 1},
+                         {"equirect_europe", 2000, 1500, cmBiquadraticPn, 1}};
+    for (const TMap& map : maps) {
+        const auto calibration = ReadPoints(folder / (std::string(map.Name) + "_calibration.tsv"));
+        const auto check = ReadPoints(folder / (std::string(map.Name) + "_check.tsv"));
+        ASSERT_EQ(calibration.size(), 20u) << map.Name;
+        ASSERT_EQ(check.size(), 20u) << map.Name;
+        TCalibration c = WithPoints(map.Model, calibration, map.Width, map.Height);
+        for (TCalibModel model : {cmBiquadraticPn, cmConicConformal, cmMillerCylindrical}) {
+            c.SetCalibModel(model);
+            const TResiduals r = Check(c, check);
+            double h = 0, v = 0;
+            c.CalcCalibQuality(h, v);
+            std::printf("%-16s %-18s check points: %8.3f px, %.6f deg; quality %.6f / %.6f\n", map.Name,
+                        CalibModelFileName(model), r.Pixels, r.Degrees, h, v);
+            if (model == map.Model) {
+                EXPECT_LE(r.Pixels, map.MaxPixels) << map.Name;
+                // Back from the pixel: within the same pixels' worth of degrees.
+                const double degreesPerPixel =
+                    std::fabs(c.Data().Corners[3].Long - c.Data().Corners[0].Long) / map.Width;
+                EXPECT_LE(r.Degrees, (map.MaxPixels + 0.5) * degreesPerPixel * 1.5) << map.Name;
+            }
+        }
+    }
+}
+
+}  // namespace
