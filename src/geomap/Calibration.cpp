@@ -69,8 +69,9 @@ void TCalibration::Changed() {
     if (OnChanged) OnChanged();
 }
 
-void TCalibration::SetData(const TCalibData& data) {
+void TCalibration::SetData(const TCalibData& data, TCalibModel model) {
     data_ = data;
+    model_ = model;
     data_.NumCalPoints = std::clamp(data_.NumCalPoints, 0, kMaxCalPoints);
     data_.NumGratLines = std::clamp(data_.NumGratLines, 0, kMaxGratLines);
     for (TGratLine& line : data_.GratLines) line.NumPoints = std::clamp(line.NumPoints, 0, kMaxGratLinePoints);

@@ -93,9 +93,11 @@ public:
     std::function<void()> OnChanged;
 
     const TCalibData& Data() const { return data_; }
-    // Replaces the data (a loaded calibration): the parabola table and all
-    // fits are rebuilt; corners and resolution are kept as given.
-    void SetData(const TCalibData& data);
+    // Replaces the data and the model (a loaded calibration): the parabola
+    // table and all fits are rebuilt; corners and resolution are kept as
+    // given.
+    void SetData(const TCalibData& data, TCalibModel model);
+    const std::string& ComponentName() const { return name_; }
     // Map name and caption do not take part in any fit.
     void SetNames(std::string mapName, std::string caption);
 
