@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "CliDatabase.h"
 #include "CliHome.h"
@@ -10,6 +11,8 @@
 #include "DocumentNames.h"
 #include "GeoDBTypes.h"
 #include "ImportFilter.h"
+#include "ImportFilterEntry.h"
+#include "ImportProcessor.h"
 #include "KVL_GeoDB.h"
 #include "NmeaImport.h"
 #include "PosDataEntry.h"
@@ -88,20 +91,15 @@ int ImportTextCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     OpenExisting(db, geo);
     const int f = FindDocument(geo, filterName, btImportFilter);
     if (f == 0) throw ECliFailure("no import filter named " + Quoted(filterName) + " (see \"filters list\")");
-    TMemoryStream stream;
-    TBlobHeader header;
-    if (!geo.RetrieveBLOB(f, stream, header))
-        throw ECliFailure("the import filter " + Quoted(filterName) + " could not be read");
-    const std::string filterText(stream.Data.begin(), stream.Data.end());
+    const std::optional<std::string> filterText = ReadImportFilterText(geo, f);
+    if (!filterText) throw ECliFailure("the import filter " + Quoted(filterName) + " could not be read");
 
     const std::vector<std::string> lines = PosDataTextLines(ReadWholeFile(file));
     TCliHome home;
     TFilterOptions options;
     // Every translation of the symbol column counts as one.
-    options.SymbolHeaders.clear();
-    for (int k = 1; k <= 4; ++k)
-        options.SymbolHeaders.push_back(home.Bf().Translate("$COLSYMBOL" + std::to_string(k) + "$"));
-    const TFilterTable filtered = ApplyImportFilter(filterText, lines, options);
+    options.SymbolHeaders = SymbolColumnHeaders(home.Bf());
+    const TFilterTable filtered = ApplyImportFilter(*filterText, lines, options);
 
     const std::string prefix = CliMessagePrefix("posdata import-text");
     for (size_t r = 0; r < filtered.Rows.size(); ++r) {
@@ -196,21 +194,11 @@ int ShowCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
 
 // ---------------------------------------------------------------- filters
 
-std::string SixDigits(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06d", n);
-    return text;
-}
-
 int FiltersListCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     TGeoDB geo;
     OpenExisting(db, geo);
-    for (int n = 1; n <= geo.NumEntries(); ++n) {
-        const TGeoDBEntry e = geo.GetEntry(n);
-        if (e.ItemType == itBLOB && e.Tag == btImportFilter)
-            out << "[" << SixDigits(n) << "] " << e.Name << "\n";
-    }
+    for (const TFilterChoice& filter : ImportFilterChoices(geo)) out << filter.Caption << "\n";
     geo.SetDBName("");
     return kExitOk;
 }
@@ -223,23 +211,11 @@ int FiltersAddCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const std::string name = StoredText(ImportFilterEntryName(FileNamePart(file), text), kNameCapacity);
     TGeoDB geo;
     OpenExisting(db, geo);
-    TMemoryStream stream;
-    stream.Data.assign(text.begin(), text.end());
-    TBlobHeader header;
-    header.Clear();
     std::error_code ec;
     const fs::path full = fs::absolute(file, ec);
-    header.SetSourcePath(ec ? file : full.string());
-    TEntryFields fields;
-    fields.Tag = btImportFilter;
-    fields.DateTime = PosDataNow();
-    // A second filter of the same name could never be chosen by name.
-    int n = FindDocument(geo, name, btImportFilter);
-    const bool replaced = n > 0;
-    if (replaced)
-        geo.UpdateBlobFromStream(n, name, stream, fields, header);
-    else
-        n = geo.AddBlobFromStream(name, stream, fields, header);
+    const TFilterSaved saved = SaveImportFilterEntry(geo, name, text, ec ? file : full.string(), PosDataNow());
+    const int n = saved.Entry;
+    const bool replaced = saved.Replaced;
     const TGeoDBEntry e = geo.GetEntry(n);
     geo.SetDBName("");
     out << "entry: " << n << "\n"

@@ -3,10 +3,12 @@
 #include <QPixmap>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppSession.h"
 #include "DatabaseAdmin.h"
+#include "ImportProcessor.h"
 #include "PhotoImportList.h"
 #include "ThumbnailIndex.h"
 #include "KVL_GeoDB.h"
@@ -80,8 +82,27 @@ public:
     void MenuDatabaseWindowClick();
 
     // --- position-data import commands (TFrmMainPositions.cpp)
+    // Imports end in a position-data entry that the view then shows under
+    // the position-data filter; cancelling at any step stores nothing.
+    void NMEAData1Click();
+    void MenPlainTextPositionDataClick();
+    void MenXMLPosDataClick();
+    // The landmark editor over the selected position-data entry.
+    void MenEditPosData1Click();
+    // A file asked for in a dialog starting at LastImportDir (else the home
+    // directory); its folder becomes LastImportDir.
+    std::optional<std::string> AskImportFile(const std::string& title, const std::string& mask,
+                                             const std::string& filter);
+    // The review window over `file`, then the name dialog and the save.
+    void ReviewPositionData(TImportMode mode, const std::string& file);
+    // Switches the view to position data and selects `entry`.
+    void ShowPosDataEntry(int entry);
 
     // --- import filter commands (TFrmMainFilters.cpp)
+    // The simple-filter dialog.
+    void UseImportWizzardClick();
+    // The editor of a new script filter.
+    void MenNewIFilterClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
