@@ -97,13 +97,28 @@ std::string SaveParameter(std::string_view parameters, std::string_view key) {
     return {};
 }
 
+namespace {
+
+// Only an entry of the kind being saved can be replaced: another kind of
+// the same name (a photo named like a track) would lose its data to a Yes.
+int FindEntryOfKind(TGeoDB& db, const std::string& name, int32_t kind) {
+    const std::string pattern = "=" + name;
+    if (kind == 0) return db.FindEntry(pattern);
+    for (int n = db.FindEntryFiltered(pattern, itBLOB, 255, 1); n > 0;
+         n = db.FindEntryFiltered(pattern, itBLOB, 255, n + 1))
+        if (db.GetEntry(n).Tag == kind) return n;
+    return 0;
+}
+
+}  // namespace
+
 std::optional<TSaveName> AskNameForSave(ISelectPrompt& select, IPrompt& prompt, TBabelfish2000& bf,
                                         const TEntryNameRequest& request) {
     TEntryNameRequest ask = request;
     for (;;) {
         const std::optional<std::string> name = select.AskEntryName(ask);
         if (!name) return std::nullopt;
-        const int existing = request.Db != nullptr ? request.Db->FindEntry("=" + *name) : 0;
+        const int existing = request.Db != nullptr ? FindEntryOfKind(*request.Db, *name, request.Kind) : 0;
         if (existing <= 0) return TSaveName{*name, 0};
         const int answer = ShowMessageBox(prompt, bf.Translate("MSG_FILE_ALREADY_EXISTS", {*name}), mtConfirmation,
                                           {mbYes, mbNo, mbCancel});

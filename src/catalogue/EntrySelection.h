@@ -83,8 +83,9 @@ struct TSaveName {
     int Existing = 0;  // entry number of the entry to replace; 0 for a new one
 };
 
-// The entry name dialog with its existence check: a name that exists asks
-// MSG_FILE_ALREADY_EXISTS (Yes replaces it, No asks again, Cancel ends).
+// The entry name dialog with its existence check: a name that an entry of
+// the request's kind bears asks MSG_FILE_ALREADY_EXISTS (Yes replaces it, No
+// asks again, Cancel ends); entries of other kinds are never replaced.
 // nullopt when the user cancelled.
 std::optional<TSaveName> AskNameForSave(ISelectPrompt& select, IPrompt& prompt, TBabelfish2000& bf,
                                         const TEntryNameRequest& request);

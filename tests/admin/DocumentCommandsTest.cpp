@@ -126,7 +126,7 @@ namespace velmora::test {
 namespace {
 
 TEST_F(AdminTest, SavingUnderAnExistingNameAsksToReplace) {
-    MakeDatabase(dbs / "save", {{"alps", 1}, {"coast", 1}});
+    MakeDatabase(dbs / "save", {{"alps", 1}, {"coast", 1}, {"harbour", 3}});
     ASSERT_TRUE(admin->OpenFile(dbs / "save.kvlgds"));
     TEntryNameRequest request{&db, "Store map", "Untitled_Map", 1};
 
@@ -142,6 +142,14 @@ TEST_F(AdminTest, SavingUnderAnExistingNameAsksToReplace) {
     ASSERT_TRUE(name) << "No: asked again; Yes: replace";
     EXPECT_EQ(name->Name, "coast");
     EXPECT_EQ(name->Existing, 2);
+
+    // A photo of that name is no map to replace: no question, a new entry.
+    select.Names = {std::string("harbour")};
+    const size_t asked = prompt.MessageTexts().size();
+    name = AskNameForSave(select, prompt, bf, request);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->Existing, 0);
+    EXPECT_EQ(prompt.MessageTexts().size(), asked);
 
     select.Names = {std::string("alps")};
     prompt.AnswerMessage(mrCancel);
