@@ -6,6 +6,7 @@
 #include "CliCommand.h"
 #include "DbCommands.h"
 #include "FlagCommands.h"
+#include "MapCommands.h"
 #include "PhotoCommands.h"
 #include "PosDataCommands.h"
 
@@ -19,6 +20,7 @@ constexpr TGroupGetter kGroups[] = {
     DbCommandGroup,
     FilterCommandGroup,
     FlagCommandGroup,
+    MapCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,
 };

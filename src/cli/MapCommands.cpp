@@ -1,0 +1,176 @@
+#include "MapCommands.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "CliDatabase.h"
+#include "CliHome.h"
+#include "DocumentKinds.h"
+#include "DocumentNames.h"
+#include "KVL_GeoDB.h"
+#include "StoredMaps.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Degrees(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+bool ParseDegrees(const std::string& text, double limit, double& value) {
+    size_t used = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == text.size() && value >= -limit && value <= limit;
+}
+
+// The calibration entry named NAME: the entry name itself ("Alps.xml") or
+// the map name without ".xml".
+int FindMap(TGeoDB& geo, const std::string& name) {
+    if (const int n = FindDocument(geo, name, btMapCal)) return n;
+    if (const int n = FindDocument(geo, name + ".xml", btMapCal)) return n;
+    throw ECliFailure("no stored map named " + Quoted(name) + " (see \"maps list\")");
+}
+
+// One line per map: entry number, name, model, corner box, caption.
+void PrintMap(std::ostream& out, TGeoDB& geo, int n) {
+    TCalibData data;
+    int model = 0;
+    bool read = false;
+    try {
+        read = ReadStoredMap(geo, n, data, model);
+    } catch (const EKVLGeoMapError&) {
+    }
+    const TGeoDBEntry e = geo.GetEntry(n);
+    char number[16];
+    std::snprintf(number, sizeof number, "[%06d] ", n);
+    out << number << e.Name;
+    if (!read) {
+        out << "\t(no calibration)\n";
+        return;
+    }
+    out << '\t' << (model >= 0 && model <= 3 ? CalibModelFileName(static_cast<TCalibModel>(model)) : "unknown")
+        << '\t' << Degrees(e.LowLat) << ".." << Degrees(e.HighLat) << '\t' << Degrees(e.LowLong) << ".."
+        << Degrees(e.HighLong) << '\t' << data.Caption << '\t'
+        << (FindMapImageEntry(geo, data.MapName) > 0 ? "image" : "no image") << "\n";
+}
+
+void Say(std::ostream& stream, TCliHome& home, const TMapMessage& m) {
+    if (!m.Key.empty()) stream << home.Bf().Translate(m.Key, m.Params) << "\n";
+}
+
+int ListCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    TGeoDB geo;
+    OpenExisting(ParseDbName(a.Positionals[0]), geo);
+    for (int n : StoredMapEntries(geo)) PrintMap(out, geo, n);
+    geo.SetDBName("");
+    return kExitOk;
+}
+
+int ImportCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::string& file = a.Positionals[1];
+    if (!fs::is_regular_file(file)) throw ECliFailure("file " + Quoted(file) + " does not exist");
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const TMapImportResult r = ImportMapFile(geo, file, MapNow());
+    TCliHome home;
+    if (r.CalEntry == 0) {
+        Say(err, home, r.Message);
+        geo.SetDBName("");
+        return kExitError;
+    }
+    out << "calibration entry: " << r.CalEntry << "\n"
+        << "image entry: " << r.ImageEntry << "\n";
+    PrintMap(out, geo, r.CalEntry);
+    geo.SetDBName("");
+    return kExitOk;
+}
+
+int ExportCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::string& base = a.Positionals[2];
+    if (base.empty()) throw ECliUsage("OUTBASE must not be empty");
+    for (const char* ext : {".xml", ".jpg"}) {
+        CheckOutputFile(base + ext);
+        RefuseDatabaseFile(db, base + ext);
+    }
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const int n = FindMap(geo, a.Positionals[1]);
+    const TMapExportResult r = ExportMap(geo, n, base);
+    geo.SetDBName("");
+    TCliHome home;
+    const bool complete = r.Message.Key == "MSG_MAPEXPORT_COMPLETE";
+    Say(complete ? out : err, home, r.Message);
+    return complete ? kExitOk : kExitError;
+}
+
+int FindCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    double lat = 0, lon = 0;
+    if (!ParseDegrees(a.Positionals[1], 90, lat)) throw ECliUsage("LAT must be a number of degrees, -90 to 90");
+    if (!ParseDegrees(a.Positionals[2], 180, lon)) throw ECliUsage("LONG must be a number of degrees, -180 to 180");
+    TGeoDB geo;
+    OpenExisting(ParseDbName(a.Positionals[0]), geo);
+    const std::vector<int> maps = MapsContaining(geo, lat, lon);
+    for (int n : maps) PrintMap(out, geo, n);
+    geo.SetDBName("");
+    return maps.empty() ? kExitFound : kExitOk;
+}
+
+TCliGroup MakeMapGroup() {
+    TCliGroup g;
+    g.Name = "maps";
+    g.Summary = "List, import and export the calibrated maps of a database.";
+    g.Notes =
+        "DB is given as for the \"db\" commands. A stored map is a calibration entry\n"
+        "(kind 1, named \"<map>.xml\") and its image entry (kind 2); NAME is the\n"
+        "calibration entry's name, with or without \".xml\" (ignoring the case of A-Z).\n"
+        "Maps are printed one per line, tab-separated: \"[NNNNNN] NAME\" (entry number in\n"
+        "six digits), the model, the latitude and longitude ranges of the corners, the\n"
+        "caption, and \"image\" or \"no image\".\n"
+        "\n"
+        "Exit status: 0 done, 1 \"find\" found no map, 2 error.\n";
+    g.Commands = {
+        {"list", {"DB"}, {}, "list the stored maps", "", ListCmd},
+        {"import",
+         {"DB", "CALFILE"},
+         {},
+         "store a calibration file and its map image",
+         "The image is looked for as the file's \"map\" attribute names it, then beside\n"
+         "the calibration file, then in the current folder. Both files become new\n"
+         "entries under their file names. Prints \"calibration entry:\", \"image entry:\"\n"
+         "and the map's line.\n",
+         ImportCmd},
+        {"export",
+         {"DB", "NAME", "OUTBASE"},
+         {},
+         "write a stored map as OUTBASE.xml and OUTBASE.jpg",
+         "The calibration file names OUTBASE.jpg (full path) as its image and the\n"
+         "entry's name as its caption; the image entry's bytes are written as they are.\n",
+         ExportCmd},
+        {"find",
+         {"DB", "LAT", "LONG"},
+         {},
+         "list the stored maps whose corners hold a position",
+         "LAT and LONG in decimal degrees, north and east positive.\n",
+         FindCmd},
+    };
+    return g;
+}
+
+}  // namespace
+
+const TCliGroup& MapCommandGroup() {
+    static const TCliGroup group = MakeMapGroup();
+    return group;
+}
+
+}  // namespace velmora
