@@ -7,6 +7,7 @@
 
 #include "CalibrationFile.h"
 #include "DocumentKinds.h"
+#include "DocumentNames.h"
 #include "FileSystem.h"
 #include "KVL_GeoDB.h"
 #include "KVL_XmlTags.h"
@@ -247,6 +248,13 @@ TMapExportResult ExportMap(TGeoDB& db, int calEntry, const std::string& base) {
     WriteFileReplacing(result.ImageFile, std::string(bytes.Data.begin(), bytes.Data.end()));
     result.Message = {"MSG_MAPEXPORT_COMPLETE", {entryName, result.XmlFile, result.ImageFile}};
     return result;
+}
+
+int ImportTimeZoneMap(TGeoDB& db, const std::string& homeDir) {
+    if (!db.IsOpen() || db.FindEntry(ExactNamePattern(kTimeZoneMapName)) > 0) return 0;
+    const std::string file = homeDir + std::string(kTimeZoneMapName);
+    if (!fs::is_regular_file(file)) return 0;
+    return ImportMapFile(db, file, MapNow()).CalEntry;
 }
 
 TMapCopyResult CopyMapsFromOtherDb(TGeoDB& db, TGeoDB& other, const std::vector<int>& calEntries) {

@@ -93,6 +93,11 @@ struct TMapCopyResult {
 // other entry whose name holds its image's file name.
 TMapCopyResult CopyMapsFromOtherDb(TGeoDB& db, TGeoDB& other, const std::vector<int>& calEntries);
 
+// Imports the time-zone map (kTimeZoneMapName) from the home directory (`homeDir` with a
+// trailing separator) when the database has no entry of that name; a
+// missing file imports nothing. Returns the new calibration entry, else 0.
+int ImportTimeZoneMap(TGeoDB& db, const std::string& homeDir);
+
 // The current local time as entries are dated.
 double MapNow();
 

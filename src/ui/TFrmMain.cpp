@@ -1,3 +1,4 @@
+#include "StoredMaps.h"
 #include "TFrmMain.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
         &session_->Options().StateFlagNames, ProgramVersion(), [this](int percent) { GeoDB1PercentDone(percent); }});
     session_->AfterLastDatabaseOpened = [this] {
         if (geoDB1_.Revision() < 2) UpgradeLayout(geoDB1_);
+        ImportTimeZoneMap(geoDB1_, homeDir_);
     };
 
     menu_ = std::make_unique<TMainMenu>(*this);

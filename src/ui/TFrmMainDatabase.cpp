@@ -18,6 +18,7 @@
 #include "TDatabasePage.h"
 #include "TFrmEditStateFlags.h"
 #include "TFrmStateManager.h"
+#include "StoredMaps.h"
 #include "TFrmMain.h"
 
 namespace velmora {
@@ -229,6 +230,7 @@ void TFrmMain::MenStateManagerClick() {
 }
 
 void TFrmMain::DatabaseOpened() {
+    Guarded([&] { ImportTimeZoneMap(geoDB1_, homeDir_); });
     Guarded([&] { thumbs_ = LoadThumbnailIndex(geoDB1_); });
     RefreshPhotoThumbnails();
     ApplyDatabaseState();

@@ -113,5 +113,34 @@ TEST_F(StoredMapsTest, CopyingFromAnotherDatabaseBringsTheImageAlong) {
     EXPECT_TRUE(MapsContaining(db, 30, 11.5).empty());
 }
 
+TEST_F(StoredMapsTest, TheShippedTimeZoneMapIsImportedOnce) {
+    const std::string home = std::string(VELMORA_SOURCE_DIR) + "/data/";
+    TGeoDB db;
+    db.SetDBName(P("maps"));
+    const int cal = ImportTimeZoneMap(db, home);
+    ASSERT_GT(cal, 0);
+    EXPECT_EQ(db.GetEntry(cal).Name, "time_zones.xml");
+    ASSERT_EQ(db.NumEntries(), 2);
+    EXPECT_EQ(db.GetEntry(2).Name, "time_zones.jpg");
+    EXPECT_EQ(db.GetEntry(2).Tag, btMapImg);
+    EXPECT_EQ(db.GetEntry(cal).LowLat, -90.0f);
+    EXPECT_EQ(db.GetEntry(cal).HighLong, 180.0f);
+    EXPECT_EQ(ImportTimeZoneMap(db, home), 0);
+    EXPECT_EQ(db.NumEntries(), 2);
+    EXPECT_EQ(ImportTimeZoneMap(db, P("nohome/")), 0);
+
+    // Its calibration puts places where they are: Greenwich at the centre.
+    TCalibData data;
+    int model = 0;
+    ASSERT_TRUE(ReadStoredMap(db, cal, data, model));
+    TCalibration c;
+    c.SetImageSize(2048, 1024);
+    c.SetData(data, static_cast<TCalibModel>(model));
+    int x = 0, y = 0;
+    ASSERT_TRUE(c.LatLongToPixel(51.48, 0, x, y));
+    EXPECT_EQ(x, 1024);
+    EXPECT_EQ(y, 219);
+}
+
 }  // namespace
 }  // namespace velmora

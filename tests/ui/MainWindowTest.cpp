@@ -95,11 +95,12 @@ TEST_F(MainWindow, RestoresFilterAndClampsTheSelectedRow) {
     EXPECT_EQ(page.FilterIndex(), 3) << "\"-1\" selects the photos";
     EXPECT_EQ(page.RowCount(), 20);
     EXPECT_EQ(page.SelectedEntry(), 20);
-    EXPECT_EQ(window->findChild<QLabel*>("LblEntryCount")->text(), "20 [21]");
+    // 21 entries and the time-zone map (calibration and image) imported at the start.
+    EXPECT_EQ(window->findChild<QLabel*>("LblEntryCount")->text(), "20 [23]");
     EXPECT_EQ(store.Read("SelectedDoc"), "20") << "showing the row counts as selecting it";
 
     window->findChild<QComboBox*>("CBoxSelect")->setCurrentIndex(0);
-    EXPECT_EQ(page.RowCount(), 21);
+    EXPECT_EQ(page.RowCount(), 23);
     EXPECT_EQ(store.Read("DataSelector"), "0") << "the user's choice is stored";
     Quit(*window, prompt);
 }
