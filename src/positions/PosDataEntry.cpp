@@ -17,9 +17,9 @@
 namespace velmora {
 namespace {
 
-// A cell as a number: blanks around it and a leading "+" allowed, nothing
-// else; the C locale's "." whatever the environment says.
-bool CellNumber(std::string_view text, double& value) {
+}  // namespace
+
+bool PosDataCellNumber(std::string_view text, double& value) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -27,8 +27,6 @@ bool CellNumber(std::string_view text, double& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
 }
-
-}  // namespace
 
 TPosDataBounds PosDataBounds(const TPosDataTable& table, TBabelfish2000& translator) {
     TPosDataBounds b;
@@ -38,8 +36,8 @@ TPosDataBounds PosDataBounds(const TPosDataTable& table, TBabelfish2000& transla
         if (table.RowInvalid(row)) continue;
         double lat = 0, lon = 0;
         // Written so that NaN fails the range tests.
-        if (!CellNumber(table.Cell(cols.Lat, row), lat) || !(lat >= -90 && lat <= 90)) continue;
-        if (!CellNumber(table.Cell(cols.Long, row), lon) || !(lon >= -180 && lon <= 180)) continue;
+        if (!PosDataCellNumber(table.Cell(cols.Lat, row), lat) || !(lat >= -90 && lat <= 90)) continue;
+        if (!PosDataCellNumber(table.Cell(cols.Long, row), lon) || !(lon >= -180 && lon <= 180)) continue;
         if (b.Points++ == 0) {
             b.LowLat = b.HighLat = lat;
             b.LowLong = b.HighLong = lon;

@@ -15,6 +15,10 @@ namespace velmora {
 class TBabelfish2000;
 class TGeoDB;
 
+// A cell as a number: blanks around it and a leading "+" allowed, nothing
+// else; the C locale's "." whatever the environment says.
+bool PosDataCellNumber(std::string_view text, double& value);
+
 // Latitude and longitude range of a table's points. Points are the rows
 // whose recognised latitude and longitude cells both hold a number within
 // -90..90 and -180..180; other rows (header lines of a track file, a point

@@ -51,7 +51,8 @@ TSimpleFilterPreview PreviewSimpleFilter(const TSimpleFilter& filter, std::strin
         f.Begin = at == std::string_view::npos ? cursor : at;
         cursor = f.Begin + f.Text.size() + step;
         for (int c = scLatitude; c <= scText; ++c)
-            if (filter.Columns[static_cast<size_t>(c)] == f.Number) f.Feeds.push_back(static_cast<TSimpleColumn>(c));
+            if (filter.Columns[static_cast<size_t>(c)] == f.Number)
+                f.Feeds.push_back(static_cast<TSimpleColumn>(c));
         preview.Fields.push_back(std::move(f));
     }
 

@@ -21,12 +21,12 @@ struct TPreviewField {
 
 enum TPreviewProblem : int {
     ppNone,
-    ppFieldMissing,     // the line has fewer fields than the column names
-    ppNoAngle,          // latitude or longitude
-    ppNoNumber,         // altitude
-    ppNoDate,           // the date field does not match the date pattern
-    ppNoTime,           // the time field does not match the time pattern
-    ppDateOutOfRange,   // beyond the years 1 to 9999
+    ppFieldMissing,    // the line has fewer fields than the column names
+    ppNoAngle,         // latitude or longitude
+    ppNoNumber,        // altitude
+    ppNoDate,          // the date field does not match the date pattern
+    ppNoTime,          // the time field does not match the time pattern
+    ppDateOutOfRange,  // beyond the years 1 to 9999
 };
 
 // One result column of the filter ("Latitude", "Longitude", "Altitude",
@@ -36,7 +36,7 @@ struct TPreviewValue {
     std::vector<int> FieldNumbers;  // the date column has the date and the time field
     std::string Value;              // the converted text; empty on a problem
     TPreviewProblem Problem = ppNone;
-    int ProblemField = 0;           // the field number the problem is about
+    int ProblemField = 0;  // the field number the problem is about
 };
 
 // A start or stop trigger against the sample line.

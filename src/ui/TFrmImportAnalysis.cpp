@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 
 #include "DocumentKinds.h"
@@ -55,16 +56,26 @@ constexpr TSeparatorChoice kSeparators[] = {
 };
 constexpr int kOtherSeparator = 5;
 
-constexpr const char* kDatePatterns[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "d.M.yy",
-                                         "d.MMM.yy",            "d.MMMM.yyyy", "MMM-d yyyy"};
+constexpr const char* kDatePatterns[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "d.M.yy", "d.MMM.yy",
+                                         "d.MMMM.yyyy",         "MMM-d yyyy"};
 constexpr const char* kTimePatterns[] = {"H:m:s", "h:mt"};
 
 // Captions of the six columns and the translation keys of the result
 // columns ("Date" holds date and time together).
-constexpr const char* kColumnCaptions[] = {"BF_Latitude",  "BF_Longitude", "BF_Altitude",
-                                           "BF_Date",      "BF_Time",      "BF_Additional text"};
+constexpr const char* kColumnCaptions[] = {"BF_Latitude", "BF_Longitude", "BF_Altitude",
+                                           "BF_Date",     "BF_Time",      "BF_Additional text"};
 constexpr const char* kColumnNames[] = {Tr("Latitude"), Tr("Longitude"), Tr("Altitude"),
                                         Tr("Date"),     Tr("Time"),      Tr("Additional text")};
+
+// By TPreviewProblem.
+constexpr const char* kProblemKeys[] = {"",
+                                        "MSG_FILTERPREVIEW_NOFIELD",
+                                        "MSG_FILTERPREVIEW_NOANGLE",
+                                        "MSG_FILTERPREVIEW_NONUMBER",
+                                        "MSG_FILTERPREVIEW_NODATE",
+                                        "MSG_FILTERPREVIEW_NOTIME",
+                                        "MSG_FILTERPREVIEW_DATERANGE"};
+static_assert(std::size(kProblemKeys) == static_cast<size_t>(ppDateOutOfRange) + 1);
 
 const char* ResultName(const std::string& header) {
     if (header == "Latitude") return kColumnNames[scLatitude];
@@ -388,16 +399,7 @@ void TFrmImportAnalysis::UpdatePreview() {
         QStringList fields;
         for (int n : v.FieldNumbers) fields << QString::number(n);
         const std::string field = std::to_string(v.ProblemField);
-        std::string result = v.Value;
-        switch (v.Problem) {
-            case ppNone: break;
-            case ppFieldMissing: result = T("MSG_FILTERPREVIEW_NOFIELD", {field}); break;
-            case ppNoAngle: result = T("MSG_FILTERPREVIEW_NOANGLE", {field}); break;
-            case ppNoNumber: result = T("MSG_FILTERPREVIEW_NONUMBER", {field}); break;
-            case ppNoDate: result = T("MSG_FILTERPREVIEW_NODATE", {field}); break;
-            case ppNoTime: result = T("MSG_FILTERPREVIEW_NOTIME", {field}); break;
-            case ppDateOutOfRange: result = T("MSG_FILTERPREVIEW_DATERANGE"); break;
-        }
+        const std::string result = v.Problem == ppNone ? v.Value : T(kProblemKeys[v.Problem], {field});
         valueGrid_->setItem(r, 0, new QTableWidgetItem(Q(T(ResultName(v.Header)))));
         valueGrid_->setItem(r, 1, new QTableWidgetItem(fields.join(", ")));
         auto* item = new QTableWidgetItem(Q(result));

@@ -103,8 +103,8 @@ bool TFrmImportScript::SBTemplateClick() {
             return false;
         }
         if (!editor_->toPlainText().trimmed().isEmpty() &&
-            ShowMessageBox(prompt_, bf_.Translate("MSG_IMPORTSCRIPT_REPLACE"), mtConfirmation, {mbYes, mbNo}) !=
-                mrYes)
+            ShowMessageBox(prompt_, bf_.Translate("MSG_IMPORTSCRIPT_REPLACE"), mtConfirmation,
+                           {mbYes, mbNo}) != mrYes)
             return false;
         SetScript(DecodeText(ReadWholeFile(*file)));
         return true;

@@ -32,8 +32,8 @@ class TFrmImportScript : public QDialog {
     Q_OBJECT
 public:
     // Everything must outlive the dialog. `homeDir` has a trailing separator.
-    TFrmImportScript(TBabelfish2000& bf, IPrompt& prompt, ISelectPrompt& select, TGeoDB& db, std::string homeDir,
-                     TImportScriptHooks hooks = {}, QWidget* parent = nullptr);
+    TFrmImportScript(TBabelfish2000& bf, IPrompt& prompt, ISelectPrompt& select, TGeoDB& db,
+                     std::string homeDir, TImportScriptHooks hooks = {}, QWidget* parent = nullptr);
 
     std::string Script() const;
     void SetScript(const std::string& text);

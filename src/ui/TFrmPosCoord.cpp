@@ -185,9 +185,9 @@ void TFrmPosCoord::accept() {
             const auto v =
                 ParseCoord(fields_[axis][n]->text().toStdString(), static_cast<TCoordNotation>(n));
             if (!v || *v > kLimit[axis] || std::fabs(*v - value_[axis]) > 1e-4) {
-                problem_->setText(Q(bf_.Translate(
-                    Tr("Please correct the marked coordinate: latitudes lie within 90 degrees, longitudes "
-                       "within 180 degrees."))));
+                // clang-format off
+                problem_->setText(Q(bf_.Translate(Tr("Please correct the marked coordinate: latitudes lie within 90 degrees, longitudes within 180 degrees."))));
+                // clang-format on
                 problem_->show();
                 fields_[axis][n]->setFocus();
                 return;

@@ -54,7 +54,7 @@ TEST(SimpleFilterPreview, FieldPlacesFollowEverySeparatorKind) {
         std::vector<size_t> begins;
         std::vector<std::string> texts;
     } cases[] = {
-        {"--", "a---b", {0, 3}, {"a", "-b"}},            // a field may start like the separator
+        {"--", "a---b", {0, 3}, {"a", "-b"}},           // a field may start like the separator
         {"\\#9", "1\t\t2", {0, 2, 3}, {"1", "", "2"}},  // empty field between tabs
         {"\\#129", "  a  b\tc ", {2, 5, 7}, {"a", "b", "c"}},
         {"\\#130", " N 48 1  E 11\t5", {1, 9, 14}, {"N 48 1", "E 11", "5"}},
@@ -67,7 +67,8 @@ TEST(SimpleFilterPreview, FieldPlacesFollowEverySeparatorKind) {
         const TSimpleFilterPreview p = PreviewSimpleFilter(f, c.line);
         std::vector<size_t> begins;
         std::vector<std::string> texts;
-        for (const TPreviewField& field : p.Fields) begins.push_back(field.Begin), texts.push_back(field.Text);
+        for (const TPreviewField& field : p.Fields)
+            begins.push_back(field.Begin), texts.push_back(field.Text);
         EXPECT_EQ(begins, c.begins) << c.separator << " on " << c.line;
         EXPECT_EQ(texts, c.texts) << c.separator << " on " << c.line;
     }
@@ -86,7 +87,8 @@ TEST(SimpleFilterPreview, ConvertsEachValueAsTheImportDoes) {
         EXPECT_EQ(v.Problem, ppNone) << v.Header;
     }
     EXPECT_EQ(headers, SimpleFilterHeaders(f));
-    EXPECT_EQ(values, (std::vector<std::string>{"48.137153", "11.575382", "305", "2023-07-16 10:03:00", " Town hall"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"48.137153", "11.575382", "305", "2023-07-16 10:03:00",
+                                                " Town hall"}));
     EXPECT_EQ(p.Values[3].FieldNumbers, (std::vector<int>{4, 5}));
     EXPECT_TRUE(p.Valid);
     // The import takes the same values.
@@ -101,10 +103,17 @@ TEST(SimpleFilterPreview, NamesEveryProblemNotJustTheFirst) {
         std::vector<TPreviewProblem> problems;  // per value in use
         std::vector<int> fields;                // the field each problem names
     } cases[] = {
-        {"north,11.5,abc,2023-02-30,25:00:00", {1, 2, 3, 4, 5, 0},
-         {ppNoAngle, ppNone, ppNoNumber, ppNoDate}, {1, 0, 3, 4}},
-        {"48.1,11.5,0,2023-07-16,25:99:00", {1, 2, 3, 4, 5, 0}, {ppNone, ppNone, ppNone, ppNoTime}, {0, 0, 0, 5}},
-        {"48.1,11.5", {1, 2, 3, 0, 7, 9}, {ppNone, ppNone, ppFieldMissing, ppFieldMissing, ppFieldMissing},
+        {"north,11.5,abc,2023-02-30,25:00:00",
+         {1, 2, 3, 4, 5, 0},
+         {ppNoAngle, ppNone, ppNoNumber, ppNoDate},
+         {1, 0, 3, 4}},
+        {"48.1,11.5,0,2023-07-16,25:99:00",
+         {1, 2, 3, 4, 5, 0},
+         {ppNone, ppNone, ppNone, ppNoTime},
+         {0, 0, 0, 5}},
+        {"48.1,11.5",
+         {1, 2, 3, 0, 7, 9},
+         {ppNone, ppNone, ppFieldMissing, ppFieldMissing, ppFieldMissing},
          {0, 0, 3, 7, 9}},
         {"10:03:00", {0, 0, 0, 0, 1, 0}, {ppNone}, {0}},  // time alone: on 1899-12-30
     };
@@ -183,7 +192,8 @@ TEST_F(FilterEntries, SavingReplacesAFilterOfThatNameButNeverAnotherKind) {
     const std::string longName(70, 'n');
     const TFilterSaved cut = SaveImportFilterEntry(db, longName, "a", "", 1);
     EXPECT_EQ(db.GetEntry(cut.Entry).Name.size(), 59u);
-    EXPECT_TRUE(SaveImportFilterEntry(db, longName, "b", "", 1).Replaced) << "the cut name finds the entry again";
+    EXPECT_TRUE(SaveImportFilterEntry(db, longName, "b", "", 1).Replaced)
+        << "the cut name finds the entry again";
     EXPECT_THROW(SaveImportFilterEntry(db, "", "x", "", 1), std::invalid_argument);
 }
 

@@ -1,5 +1,6 @@
-// A picture of the simple-filter dialog with a sample line in one language:
-// import_analysis_shot LANGUAGE-FILE FILE.png
+// Pictures of the simple-filter dialog with a sample line and, when a third
+// name is given, of the script editor with a script, in one language:
+// import_analysis_shot LANGUAGE-FILE FILE.png [EDITOR.png]
 #include <QApplication>
 #include <QComboBox>
 
@@ -8,20 +9,23 @@
 #include "MemFileSystem.h"
 #include "ScriptedPrompt.h"
 #include "TFrmImportAnalysis.h"
+#include "TFrmImportScript.h"
 
 namespace {
 
 class TNoSelect final : public velmora::ISelectPrompt {
 public:
     std::vector<int> SelectEntries(const velmora::TSelectorRequest&) override { return {}; }
-    std::optional<std::string> AskEntryName(const velmora::TEntryNameRequest&) override { return std::nullopt; }
+    std::optional<std::string> AskEntryName(const velmora::TEntryNameRequest&) override {
+        return std::nullopt;
+    }
 };
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 3) return 2;
+    if (argc != 3 && argc != 4) return 2;
     velmora::TBabelfish2000 bf("Velmora");
     velmora::LoadLanguageFile(bf, argv[1]);
     velmora::TMemFileSystem fs;
@@ -40,5 +44,17 @@ int main(int argc, char* argv[]) {
     dialog.SetSampleLine("Town hall,48.137154,11.575382E,1706,16.7.23,10:03:00");
     dialog.show();
     QApplication::processEvents();
-    return dialog.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    int status = dialog.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (argc == 4) {
+        velmora::TFrmImportScript editor(bf, prompt, select, db, "/");
+        editor.SetScript(
+            "# One point per line: name, latitude and longitude, separated by "
+            "semicolons\npos(1)\ncopyuntil(';',name)\ncopyuntil(';',lat)\n"
+            "copyuntil(';',long)\ncalc(north=0+lat)\ncalc(east=0+long)\nemit(Name=name:etstring)\n"
+            "emit(Latitude=north:etdouble)\nemit(Longitude=east:etdouble)\n");
+        editor.show();
+        QApplication::processEvents();
+        if (!editor.grab().save(QString::fromLocal8Bit(argv[3]))) status = 1;
+    }
+    return status;
 }

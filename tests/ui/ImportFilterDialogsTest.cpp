@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
@@ -101,8 +102,12 @@ TEST_F(FilterDialogs, PreviewShowsTheFieldsAndWhatTheFilterMakesOfThem) {
     EXPECT_EQ(dialog.LineState()->text().toStdString(),
               bf.Translate("Type a line of your file above to see what the filter makes of it."));
     dialog.SetSampleLine("48.137154,11.575382,1706,2023-07-16,10:03:00,Town hall");
-    for (auto [name, field] : {std::pair{"CBoxLatitude", 1}, {"CBoxLongitude", 2}, {"CBoxAltitude", 3},
-                               {"CBoxDate", 4}, {"CBoxTime", 5}, {"CBoxText", 6}})
+    for (auto [name, field] : {std::pair{"CBoxLatitude", 1},
+                               {"CBoxLongitude", 2},
+                               {"CBoxAltitude", 3},
+                               {"CBoxDate", 4},
+                               {"CBoxTime", 5},
+                               {"CBoxText", 6}})
         Box(&dialog, name)->setCurrentIndex(field);
     Box(&dialog, "CBoxConversion")->setCurrentIndex(acFeetToMetres);
     Box(&dialog, "CBoxDateFmt")->setCurrentIndex(1);  // yyyy-MM-dd, one of those offered
@@ -156,6 +161,23 @@ TEST_F(FilterDialogs, SeparatorChoicesAndTheTypedSeparatorFollowEachOther) {
     dialog.SetSampleLine("  a  b\tc");
     ASSERT_EQ(dialog.FieldGrid()->rowCount(), 3);
     EXPECT_EQ(Cell(dialog.FieldGrid(), 2, 1), "c");
+}
+
+TEST_F(FilterDialogs, TypingUpdatesThePreviewAndEnterDoesNotLeave) {
+    TFrmImportAnalysis dialog(bf, prompt, select, db);
+    dialog.show();
+    QTest::keyClicks(dialog.SampleEdit(), "48.1;11.5");
+    QTest::keyClick(dialog.SampleEdit(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible()) << "Enter in a field pressed a button";
+    auto* separator = Child<QLineEdit>(&dialog, "EditSeparator");
+    separator->selectAll();
+    QTest::keyClicks(separator, ";");
+    QTest::keyClick(separator, Qt::Key_Enter);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(dialog.FieldGrid()->rowCount(), 2);
+    EXPECT_EQ(Cell(dialog.FieldGrid(), 1, 1), "11.5");
+    EXPECT_EQ(Box(&dialog, "CBoxSeparator")->currentIndex(), 1);
+    EXPECT_TRUE(prompt.Asked().empty());
 }
 
 TEST_F(FilterDialogs, SavedFilterIsAFilterEntryThatReadsBackTheSame) {
@@ -233,7 +255,8 @@ TEST_F(FilterDialogs, OpenLoadsSimpleFiltersAndRefusesScripts) {
     EXPECT_EQ(Box(&dialog, "CBoxLatitude")->currentIndex(), 2);
     EXPECT_EQ(Box(&dialog, "CBoxDateFmt")->currentText(), "d.M.yy");
     EXPECT_EQ(Child<QLineEdit>(&dialog, "EditStopTrig")->text(), "end");
-    EXPECT_EQ(Child<QLabel>(&dialog, "LblFilterName")->text(), "Semicolons") << "the entry's name, not the text's";
+    EXPECT_EQ(Child<QLabel>(&dialog, "LblFilterName")->text(), "Semicolons")
+        << "the entry's name, not the text's";
     TSimpleFilter expected = simple;
     expected.Name = "Semicolons";
     EXPECT_EQ(SimpleFilterToText(dialog.Filter()), SimpleFilterToText(expected));
@@ -285,6 +308,14 @@ TEST_F(FilterDialogs, LeavingWithUnsavedChangesAsks) {
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible()) << "No leaves without saving";
     EXPECT_EQ(SimpleFilterFromText(Text(ImportFilterChoices(db)[0].Entry)).Skip, 0);
+
+    // Closing the window asks as well.
+    dialog.show();
+    Child<QSpinBox>(&dialog, "SpinSkip")->setValue(2);
+    prompt.AnswerMessage(mrCancel);
+    EXPECT_FALSE(dialog.close());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompt.MessageTexts().back(), bf.Translate("MSG_IMPORTANALCHANGED"));
     EXPECT_EQ(prompt.PendingAnswers(), 0u);
 }
 
