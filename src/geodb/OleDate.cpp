@@ -8,7 +8,7 @@ namespace velmora {
 namespace {
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -29,7 +29,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
-const int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
+// A constant, so that dates made while other files initialise their statics
+// are right too.
+constexpr int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
 
 }  // namespace
 

@@ -1,0 +1,199 @@
+#include "Geotagging.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "DocumentKinds.h"
+#include "DocumentNames.h"
+#include "KVL_GeoDB.h"
+#include "KVL_Math1.h"
+#include "PosDataEntry.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double CellOrNaN(const TPosDataTable& table, int col, int row) {
+    double v = 0;
+    return col >= 0 && PosDataCellNumber(table.Cell(col, row), v) ? v : kNaN;
+}
+
+}  // namespace
+
+std::vector<TTrackPoint> TrackFromTable(const TPosDataTable& table, TBabelfish2000& translator) {
+    const TPosDataColumns cols = FindPosDataColumns(table, translator);
+    std::vector<TTrackPoint> track;
+    track.reserve(static_cast<size_t>(table.RowCount()));
+    for (int row = 1; row <= table.RowCount(); ++row) {
+        TTrackPoint p;
+        if (cols.Date >= 0) {
+            int error = 0;
+            try {
+                p.Time = ScanDateTime(table.Cell(cols.Date, row), "yyyy-MM-dd HH:mm:ss", 1, error);
+            } catch (const EConvertError&) {
+                p.Time = 0;
+            }
+            if (error != 0) p.Time = 0;
+        }
+        p.Lat = CellOrNaN(table, cols.Lat, row);
+        p.Long = CellOrNaN(table, cols.Long, row);
+        p.Height = cols.Height >= 0 ? CellOrNaN(table, cols.Height, row) : 0;
+        track.push_back(p);
+    }
+    return track;
+}
+
+int PairPhotoWithTrack(const std::vector<TTrackPoint>& track, double photoTime, int shiftSeconds,
+                       int toleranceSeconds) {
+    const double t = photoTime + shiftSeconds * kSecond;
+    const double tol = toleranceSeconds * kSecond;
+    // Open bounds, so that the first and the last point can be candidates.
+    double before = -std::numeric_limits<double>::infinity();
+    double after = std::numeric_limits<double>::infinity();
+    int beforeRow = 0, afterRow = 0;
+    for (size_t i = 0; i < track.size(); ++i) {
+        const double e = track[i].Time;
+        if (e < t && e > before && std::fabs(t - e) < tol) {
+            beforeRow = static_cast<int>(i) + 1;
+            before = e;
+        }
+        if (e >= t && e < after && std::fabs(t - e) < tol) {
+            afterRow = static_cast<int>(i) + 1;
+            after = e;
+        }
+    }
+    return beforeRow > 0 && afterRow > 0 ? beforeRow : 0;
+}
+
+bool InterpolateTrack(const std::vector<TTrackPoint>& track, int before, double photoTime, int shiftSeconds,
+                      TTrackPoint& position) {
+    if (before < 1 || static_cast<size_t>(before) >= track.size()) return false;
+    const TTrackPoint& p = track[static_cast<size_t>(before) - 1];
+    const TTrackPoint& q = track[static_cast<size_t>(before)];
+    const double t = photoTime + shiftSeconds * kSecond;
+    const double span = q.Time - p.Time;
+    const double c = span != 0 ? (t - p.Time) / span : 0;
+    position.Time = t;
+    position.Lat = p.Lat + c * (q.Lat - p.Lat);
+    position.Long = p.Long + c * (q.Long - p.Long);
+    position.Height = p.Height + c * (q.Height - p.Height);
+    return std::isfinite(position.Lat) && std::isfinite(position.Long) && std::isfinite(position.Height);
+}
+
+bool AssignPhotoPosition(TGeoDB& db, const std::string& photoName, double lat, double lon, double altitude) {
+    const int n = FindDocument(db, photoName, btPhoto);
+    if (n <= 0) return false;
+    TGeoDBEntry e = db.GetEntry(n);
+    e.LowLat = static_cast<float>(lat);
+    e.LowLong = static_cast<float>(lon);
+    e.Altitude = static_cast<float>(altitude);
+    db.UpdateEntryRecord(n, e);
+    return true;
+}
+
+namespace {
+
+// Triangles of width ±50 bins around every time within the window; bins
+// are 1..n, bin d + j gets 1 - |j|/50 for the time's offset d in seconds.
+std::vector<double> Histogram(const std::vector<double>& times, double origin, double end, long n) {
+    std::vector<double> bins(static_cast<size_t>(n) + 1, 0.0);
+    for (double t : times) {
+        if (t == 0 || t < origin || t > end) continue;
+        const long d = std::lround((t - origin) / kSecond);
+        for (long j = -50; j <= 50; ++j) {
+            const long k = d + j;
+            if (k >= 1 && k <= n) bins[static_cast<size_t>(k)] += 1.0 - std::labs(j) / 50.0;
+        }
+    }
+    return bins;
+}
+
+std::vector<long> NonZero(const std::vector<double>& bins) {
+    std::vector<long> at;
+    for (size_t k = 1; k < bins.size(); ++k)
+        if (bins[k] != 0) at.push_back(static_cast<long>(k));
+    return at;
+}
+
+// The lag s in -5000..5000 with the highest Σ points[k]·photos[k+s]; the
+// first one reaching it, and only a positive score.
+int SearchLag(const std::vector<double>& points, const std::vector<double>& photos, long n) {
+    constexpr long kMaxLag = 5000;
+    std::vector<double> score(2 * kMaxLag + 1, 0.0);
+    const std::vector<long> p = NonZero(points), f = NonZero(photos);
+    // Walk the sparser histogram; photos usually are.
+    if (f.size() <= p.size()) {
+        for (long m : f)
+            for (long s = -kMaxLag; s <= kMaxLag; ++s)
+                if (const long k = m - s; k >= 1 && k <= n)
+                    score[static_cast<size_t>(s + kMaxLag)] += points[static_cast<size_t>(k)] * photos[static_cast<size_t>(m)];
+    } else {
+        for (long k : p)
+            for (long s = -kMaxLag; s <= kMaxLag; ++s)
+                if (const long m = k + s; m >= 1 && m <= n)
+                    score[static_cast<size_t>(s + kMaxLag)] += points[static_cast<size_t>(k)] * photos[static_cast<size_t>(m)];
+    }
+    double best = 0;
+    int lag = 0;
+    for (long s = -kMaxLag; s <= kMaxLag; ++s) {
+        if (score[static_cast<size_t>(s + kMaxLag)] > best) {
+            best = score[static_cast<size_t>(s + kMaxLag)];
+            lag = static_cast<int>(s);
+        }
+    }
+    return lag;
+}
+
+// Smallest and largest of the times that read (0 means unread).
+bool Span(const std::vector<double>& times, double& low, double& high) {
+    bool any = false;
+    for (double t : times) {
+        if (t == 0) continue;
+        low = any ? std::min(low, t) : t;
+        high = any ? std::max(high, t) : t;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+TTimeCorrelation CorrelateTimes(const std::vector<double>& pointTimes, const std::vector<double>& photoTimes,
+                                bool search) {
+    TTimeCorrelation r;
+    r.Match.assign(photoTimes.size(), 0);
+    double pMin = 0, pMax = 0, fMin = 0, fMax = 0;
+    if (!Span(pointTimes, pMin, pMax) || !Span(photoTimes, fMin, fMax)) return r;
+    if (pMax < fMin) {
+        r.SlotsMatch = false;
+        return r;
+    }
+    if (search) {
+        const double a = std::max(pMin, fMin), b = std::min(pMax, fMax);
+        const long n = std::lround((b - a) / kSecond + 600);
+        if (n >= 1 && (b - a) <= kMaxCorrelationDays) {
+            const double origin = a - 300 * kSecond, end = b + 300 * kSecond;
+            r.Lag = SearchLag(Histogram(pointTimes, origin, end, n), Histogram(photoTimes, origin, end, n), n);
+        }
+    }
+    const double lag = r.Lag * kSecond;
+    for (size_t k = 0; k < photoTimes.size(); ++k) {
+        double best = std::numeric_limits<double>::infinity();
+        size_t row = 0;
+        for (size_t l = 0; l < pointTimes.size(); ++l) {
+            const double d = std::fabs(pointTimes[l] - photoTimes[k] + lag);
+            if (d < best) {
+                best = d;
+                row = l + 1;
+            }
+        }
+        if (row > 0 && best < 60 * kSecond) r.Match[k] = static_cast<int>(row);
+    }
+    return r;
+}
+
+}  // namespace velmora

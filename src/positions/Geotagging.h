@@ -1,0 +1,61 @@
+#pragma once
+// Photo positions from recorded tracks: pairing each photo's capture time
+// with the two track points around it and interpolating (the positioning
+// users reach), and the clock-offset search that matches photos to the point
+// nearest in time. No window here.
+#include <string>
+#include <vector>
+
+#include "PosDataTable.h"
+
+namespace velmora {
+
+class TBabelfish2000;
+class TGeoDB;
+
+// One row of a track: its time (day count; 0 when the date cell does not
+// read) and position (NaN where a cell does not read).
+struct TTrackPoint {
+    double Time = 0;
+    double Lat = 0, Long = 0, Height = 0;
+};
+
+// The rows of a position-data table in stored order, times read with
+// "yyyy-MM-dd HH:mm:ss" from the column recognised as date, positions from
+// the latitude, longitude and height columns.
+std::vector<TTrackPoint> TrackFromTable(const TPosDataTable& table, TBabelfish2000& translator);
+
+// The pairing of one photo: the last track point before the shifted photo
+// time and the first at or after it, each within the tolerance. Returns the
+// 1-based row of the point before, or 0 when no pair is found. The first and
+// the last point of the track may be candidates: a photo between the first
+// two points gets a pair.
+int PairPhotoWithTrack(const std::vector<TTrackPoint>& track, double photoTime, int shiftSeconds,
+                       int toleranceSeconds);
+
+// The position at the shifted photo time between row `before` and the row
+// after it. False when `before` has no following row or a cell does not read.
+bool InterpolateTrack(const std::vector<TTrackPoint>& track, int before, double photoTime, int shiftSeconds,
+                      TTrackPoint& position);
+
+// Writes latitude, longitude and altitude into the photo entry named exactly
+// `photoName` (every other field stays). False when there is no such entry.
+bool AssignPhotoPosition(TGeoDB& db, const std::string& photoName, double lat, double lon, double altitude);
+
+// The clock-offset search and nearest-point matching.
+struct TTimeCorrelation {
+    bool SlotsMatch = true;  // false: every point lies before the first photo
+    int Lag = 0;             // seconds
+    // Per photo: the 1-based row of the matched point, 0 when none lies
+    // within 60 seconds ("cannot assign").
+    std::vector<int> Match;
+};
+
+// `photoTimes` are already moved by the known time shift. Without `search`
+// the lag is 0. The search looks at lags of -5000..5000 s; overlaps longer
+// than kMaxCorrelationDays are not searched (the lag stays 0).
+constexpr double kMaxCorrelationDays = 100;
+TTimeCorrelation CorrelateTimes(const std::vector<double>& pointTimes, const std::vector<double>& photoTimes,
+                                bool search);
+
+}  // namespace velmora
