@@ -1,0 +1,163 @@
+// Photo positions from real NMEA logs beside exiftool's -geotag on the same
+// photos, track and time shift. Where both give a position they agree
+// within 1e-6 degrees. Skipped when exiftool is not installed (the project's
+// install script installs it) or the sample folder is absent.
+//
+// The differences that remain are of rule, not of arithmetic, and are
+// counted rather than compared:
+//  - Velmora pairs a photo only when a point lies within the tolerance
+//    (600 s here, the largest the window offers) on each side; exiftool
+//    interpolates across gaps of up to 30 minutes and extrapolates up to 30
+//    minutes beyond the ends.
+//  - Velmora reads NMEA times to the whole second ("HHmmss"); a log with
+//    fractions (".379") gives exiftool points up to a second later. At the
+//    walking speed of that log it moves the position by far less than 1e-6°.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "Geotagging.h"
+#include "Imaging.h"
+#include "NmeaImport.h"
+#include "OleDate.h"
+#include "TBabelfish2000.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path NmeaFolder() {
+    if (const char* env = std::getenv("VELMORA_SHARED_DATA"); env && *env) return fs::path(env) / "nmea";
+    return fs::path(VELMORA_SHARED_DATA) / "nmea";
+}
+
+bool HaveExiftool() {
+    return std::system("exiftool -ver >/dev/null 2>&1") == 0;
+}
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// "YYYY:MM:DD HH:NN:SS" as EXIF writes it.
+std::string ExifTime(double day) {
+    TDateParts p;
+    DecodeOleDate(day, p);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
+                  p.Second);
+    return text;
+}
+
+struct TPeerPosition {
+    double Lat = NAN, Long = NAN;
+};
+
+// exiftool's positions by file name (NaN where it gave none).
+std::map<std::string, TPeerPosition> ExiftoolGeotag(const fs::path& dir, const fs::path& log) {
+    const std::string tag = "exiftool -q -q -geotag " + Quoted(log.string()) +
+                            " '-geotime<${DateTimeOriginal}+00:00' -overwrite_original " + Quoted(dir.string()) +
+                            " >/dev/null 2>&1";
+    std::system(tag.c_str());
+    const fs::path csv = dir / "positions.csv";
+    const std::string read = "exiftool -q -n -csv -GPSLatitude -GPSLongitude -ext jpg " + Quoted(dir.string()) +
+                             " > " + Quoted(csv.string()) + " 2>/dev/null";
+    std::system(read.c_str());
+    std::map<std::string, TPeerPosition> result;
+    std::istringstream lines(ReadAll(csv));
+    std::string line;
+    std::getline(lines, line);  // SourceFile,GPSLatitude,GPSLongitude
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+        TPeerPosition p;
+        if (f.size() >= 3 && !f[1].empty() && !f[2].empty()) {
+            p.Lat = std::atof(f[1].c_str());
+            p.Long = std::atof(f[2].c_str());
+        }
+        if (!f.empty()) result[fs::path(f[0]).filename().string()] = p;
+    }
+    return result;
+}
+
+TEST(GeotagPeer, PositionsAgreeWithExiftoolWhereBothAssign) {
+    if (!fs::exists(NmeaFolder())) GTEST_SKIP() << "sample folder absent: " << NmeaFolder();
+    if (!HaveExiftool()) GTEST_SKIP() << "exiftool is not installed (libimage-exiftool-perl)";
+    TBabelfish2000 bf("velmora");
+    bf.LoadTranslations(ReadAll(fs::path(VELMORA_SOURCE_DIR) / "data" / "velmora.language.english"));
+    const std::vector<uint8_t> jpeg = EncodeJpeg(TBitmap(16, 16, 3), 85);
+
+    for (const char* logName : {"gpsbabel__track_nmea.nmea", "nmeaparser__NmeaSampleData_head3121.txt"}) {
+        SCOPED_TRACE(logName);
+        const fs::path log = NmeaFolder() / logName;
+        const std::vector<TTrackPoint> track = TrackFromTable(ImportNmeaFile(log.string()), bf);
+        ASSERT_GT(track.size(), 10u);
+
+        // Sixty photos spread over the track and 10 s beyond its ends, at all
+        // kinds of fractions between points.
+        const fs::path dir = fs::temp_directory_path() / ("velmora-geotag-peer-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const double margin = 10.0 / 86400, first = track.front().Time - margin, last = track.back().Time + margin;
+        std::map<std::string, double> photos;
+        std::string args;
+        for (int k = 0; k < 60; ++k) {
+            const double t = first + (last - first) * k / 59;
+            const double second = std::round(t * 86400) / 86400;  // EXIF holds whole seconds
+            char name[32];
+            std::snprintf(name, sizeof name, "p%03zu.jpg", photos.size());
+            std::ofstream((dir / name).string(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+            photos[name] = second;
+            args += "-DateTimeOriginal=" + ExifTime(second) + "\n-overwrite_original\n" + (dir / name).string() +
+                    "\n-execute\n";
+        }
+        std::ofstream(dir / "args.txt") << args;
+        ASSERT_EQ(std::system(("exiftool -q -q -@ " + Quoted((dir / "args.txt").string()) + " >/dev/null 2>&1").c_str()),
+                  0);
+        const auto peer = ExiftoolGeotag(dir, log);
+
+        int both = 0, onlyPeer = 0, onlyUs = 0;
+        for (const auto& [name, time] : photos) {
+            TTrackPoint ours;
+            const int row = PairPhotoWithTrack(track, time, 0, 600);
+            const bool weAssign = row > 0 && InterpolateTrack(track, row, time, 0, ours);
+            const auto it = peer.find(name);
+            const bool theyAssign = it != peer.end() && !std::isnan(it->second.Lat);
+            if (weAssign && theyAssign) {
+                ++both;
+                EXPECT_NEAR(ours.Lat, it->second.Lat, 1e-6) << name << " at " << ExifTime(time);
+                EXPECT_NEAR(ours.Long, it->second.Long, 1e-6) << name << " at " << ExifTime(time);
+            } else if (theyAssign) {
+                ++onlyPeer;
+            } else if (weAssign) {
+                ++onlyUs;
+            }
+        }
+        std::printf("%s: %d photos positioned by both, %d by exiftool only, %d by Velmora only\n", logName, both,
+                    onlyPeer, onlyUs);
+        EXPECT_GE(both, 40);
+        EXPECT_EQ(onlyUs, 0);
+        fs::remove_all(dir);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
