@@ -1,0 +1,530 @@
+#include "TGeoMap.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "CalibrationFile.h"
+#include "KVL_Error.h"
+#include "ShellFiles.h"
+
+namespace velmora {
+
+namespace {
+
+QPoint Q(TPixel p) { return {p.X, p.Y}; }
+TPixel P(QPoint p) { return {p.x(), p.y()}; }
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Calibration files store the image name lower-cased; on a file system that
+// tells letter cases apart, find the file the name was made from, folder by
+// folder. An ambiguous or missing part leaves the name as it is.
+QString FindIgnoringCase(const QString& path) {
+    if (path.isEmpty() || QFileInfo::exists(path)) return path;
+    const QString clean = QDir::cleanPath(QDir(path).isAbsolute() ? path : QDir::current().absoluteFilePath(path));
+    const QStringList parts = clean.split('/', Qt::SkipEmptyParts);
+    QString found = "/";
+    for (const QString& part : parts) {
+        QDir dir(found);
+        if (QFileInfo::exists(dir.filePath(part))) {
+            found = dir.filePath(part);
+            continue;
+        }
+        QString match;
+        for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (entry.compare(part, Qt::CaseInsensitive) != 0) continue;
+            if (!match.isEmpty()) return path;
+            match = entry;
+        }
+        if (match.isEmpty()) return path;
+        found = dir.filePath(match);
+    }
+    return found;
+}
+
+void Diamond(QPainter& p, QPoint c, int r) {
+    const QPoint pts[4] = {{c.x() - r, c.y()}, {c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}};
+    p.drawPolygon(pts, 4);
+}
+
+}  // namespace
+
+TGeoMap::TGeoMap(QWidget* parent, std::string name)
+    : QWidget(parent), name_(std::move(name)), calibration_(name_) {
+    resize(500, 400);
+    setMouseTracking(true);  // moves without a button end drags and draw the rubber band
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    calibration_.OnChanged = [this] { Changed(); };
+}
+
+TGeoMap::~TGeoMap() = default;
+
+void TGeoMap::Changed() {
+    dirty_ = true;
+    if (!suspended_) update();
+}
+
+void TGeoMap::SetAntiAlias(bool on) {
+    antiAlias_ = on;
+    Changed();
+}
+
+void TGeoMap::SetCacheMagLimit(double limit) {
+    cacheMagLimit_ = ClampCacheMagLimit(limit);
+    Changed();
+}
+
+void TGeoMap::SetColorBackGnd(const QColor& c) { colorBackGnd_ = c; Changed(); }
+void TGeoMap::SetColorGraticule(const QColor& c) { colorGraticule_ = c; Changed(); }
+void TGeoMap::SetColorCalibPoints(const QColor& c) { colorCalibPoints_ = c; Changed(); }
+void TGeoMap::SetColorFrame(const QColor& c) { colorFrame_ = c; Changed(); }
+void TGeoMap::SetEmptyMsg(std::string msg) { emptyMsg_ = std::move(msg); Changed(); }
+void TGeoMap::SetFrameStyle(TFrameStyle style) { frameStyle_ = style; Changed(); }
+void TGeoMap::SetGratLineDist(double degrees) { gratLineDist_ = ClampGratLineDist(degrees); Changed(); }
+void TGeoMap::SetShowGraticule(TShowGrat mode) { showGraticule_ = mode; Changed(); }
+
+void TGeoMap::SetMouseAction(TMouseActMode mode) {
+    mouseAction_ = mode;
+    dragging_ = zoomWindActive_ = rubberActive_ = false;
+    update();
+}
+
+void TGeoMap::SetMagnification(double magnification) {
+    view_.Magnification = ClampMagnification(magnification);
+    Changed();
+}
+
+// ------------------------------------------------------------------ image
+
+void TGeoMap::CheckPixelLimit(int64_t width, int64_t height) const {
+    if (width * height <= kMaxMapImagePixels) return;
+    throw EKVLGeoMapError("Component \"" + name_ + "\": Cannot use map image, maximum of " +
+                          std::to_string(kMaxMapImagePixels) + " pixels exceeded (size of map is " +
+                          std::to_string(width) + " x " + std::to_string(height) + ")");
+}
+
+void TGeoMap::Loading(TLoadStage stage, int percent, const std::string& msg) {
+    if (OnDataLoading) OnDataLoading(*this, stage, percent, msg);
+}
+
+void TGeoMap::TakeImage(QImage image, const std::string& name) {
+    // One opaque 32-bit format for the map, the cache and the back buffer:
+    // the raster engine's fastest path for blits and smooth scaling.
+    if (!image.isNull() && image.format() != QImage::Format_RGB32) image.convertTo(QImage::Format_RGB32);
+    image_ = std::move(image);
+    imageName_ = name;
+    imageWidth_ = image_.width();
+    imageHeight_ = image_.height();
+    calibration_.SetImageSize(imageWidth_, imageHeight_);
+    view_.PanX = view_.PanY = 0;
+    cache_ = QImage();
+    cacheMag_ = 0;
+    Changed();
+}
+
+void TGeoMap::EmptyView() {
+    image_ = QImage();
+    imageName_.clear();
+    imageWidth_ = imageHeight_ = 0;
+    calibration_.SetImageSize(0, 0);
+    cache_ = QImage();
+    cacheMag_ = 0;
+    Changed();
+}
+
+void TGeoMap::LoadMapImage(const std::string& fileName) {
+    std::string open = fileName;
+    if (OnMapImageRequest) OnMapImageRequest(*this, open);
+    cache_ = QImage();
+    cacheMag_ = 0;
+    QString path = FindIgnoringCase(QString::fromStdString(open));
+    QFileInfo info(path);
+    std::string ext = Lower(info.suffix().toStdString());
+    const char* format = (ext == "jpg" || ext == "jpeg") ? "jpeg" : (ext == "bmp" ? "bmp" : nullptr);
+    // A file of another type is treated like a missing one: the view
+    // empties rather than keep a picture that no longer matches its name.
+    if (!info.isFile() || !format) {
+        EmptyView();
+        return;
+    }
+    Loading(lsStarting, 0, open);
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    // The pixel limit below is ours; Qt's default allocation limit would
+    // refuse maps well inside it.
+    reader.setAllocationLimit(0);
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        Changed();
+        throw EInOutError(open, "Cannot read map image: " + reader.errorString().toStdString());
+    }
+    CheckPixelLimit(size.width(), size.height());
+    Loading(lsRunning, 10, open);
+    QImage image;
+    if (!reader.read(&image)) {
+        Changed();
+        throw EInOutError(open, "Cannot read map image: " + reader.errorString().toStdString());
+    }
+    CheckPixelLimit(image.width(), image.height());
+    TakeImage(std::move(image), fileName);
+    Loading(lsEnding, 100, open);
+}
+
+void TGeoMap::AssignMapImage(const QImage& image) {
+    CheckPixelLimit(image.width(), image.height());
+    TakeImage(image, "$unknown$");
+}
+
+void TGeoMap::ClearMap() {
+    calibration_.ClearCalibration();
+    EmptyView();
+}
+
+// ------------------------------------------------------------ calibration
+
+void TGeoMap::SaveCalibration(std::string& stream, std::string_view identifier) {
+    calibration_.CalcMapCorners();
+    calibration_.SetNames(imageName_, calibration_.Data().Caption);
+    QString point = QLocale().decimalPoint();
+    char separator = point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
+    WriteCalibData(stream, true, identifier, calibration_.CalibModel(), calibration_.Data(), separator);
+}
+
+void TGeoMap::SaveCalibration(const std::string& fileName, std::string_view identifier) {
+    std::string text;
+    SaveCalibration(text, identifier);
+    WriteFileReplacing(fileName, text);
+}
+
+bool TGeoMap::LoadCalibration(const std::string& fileName, std::string_view identifier) {
+    std::string text;
+    try {
+        text = ReadWholeFile(fileName);
+    } catch (const EInOutError&) {
+        return false;
+    }
+    return LoadCalibrationText(text, identifier);
+}
+
+bool TGeoMap::LoadCalibrationText(std::string_view text, std::string_view identifier) {
+    return velmora::LoadCalibration(calibration_, text, identifier,
+                                    [this](const std::string& name) { LoadMapImage(name); });
+}
+
+// ------------------------------------------------------------------- view
+
+void TGeoMap::SetPan(TPixel image) {
+    view_.PanX = image.X;
+    view_.PanY = image.Y;
+    Changed();
+}
+
+void TGeoMap::CenterOnPixel(TPixel image) {
+    velmora::CenterOnPixel(view_, ViewSize(), ImageSize(), image);
+    Changed();
+}
+
+void TGeoMap::CenterOnLatLong(double lat, double lon) {
+    if (velmora::CenterOnLatLong(view_, ViewSize(), ImageSize(), calibration_, lat, lon)) Changed();
+}
+
+void TGeoMap::ZoomToFit() {
+    velmora::ZoomToFit(view_, ViewSize(), ImageSize());
+    Changed();
+}
+
+void TGeoMap::ConfinePan() {
+    velmora::ConfinePan(view_, ViewSize(), ImageSize());
+    Changed();
+}
+
+void TGeoMap::SuspendPainting(bool on) {
+    suspended_ = on;
+    if (!on) Changed();
+}
+
+bool TGeoMap::InsideMapCorners(double lat, double lon) const {
+    return velmora::InsideMapCorners(calibration_.Data().Corners, lat, lon);
+}
+
+double TGeoMap::MouseDownLat() const {
+    bool valid = false;
+    double v = calibration_.PixelToLat(mouseDown_.X, mouseDown_.Y, valid);
+    return valid ? v : 0;
+}
+
+double TGeoMap::MouseDownLong() const {
+    bool valid = false;
+    double v = calibration_.PixelToLong(mouseDown_.X, mouseDown_.Y, valid);
+    return valid ? v : 0;
+}
+
+QImage TGeoMap::ViewImage() {
+    if (dirty_ || renderedSize_ != size()) Render();
+    QImage out(width(), height(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    QRect inner(2, 2, width() - 4, height() - 4);
+    if (inner.isValid()) p.drawImage(inner.topLeft(), backBuffer_, inner);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(1, 1, width() - 3, height() - 3);  // through (1, 1) and (width - 2, height - 2)
+    return out;
+}
+
+void TGeoMap::CopyViewToClipboard() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(ViewImage());
+}
+
+// -------------------------------------------------------------- rendering
+
+void TGeoMap::UpdateCache() {
+    const double mag = view_.Magnification;
+    if ((cacheMag_ == mag && cacheAntiAlias_ == antiAlias_) || !(mag < cacheMagLimit_)) return;
+    int w = std::max(1, RoundEven(imageWidth_ * mag));
+    int h = std::max(1, RoundEven(imageHeight_ * mag));
+    if (image_.isNull()) return;
+    cache_ = image_.scaled(w, h, Qt::IgnoreAspectRatio, antiAlias_ ? Qt::SmoothTransformation : Qt::FastTransformation);
+    if (cache_.format() != QImage::Format_RGB32) cache_.convertTo(QImage::Format_RGB32);
+    cacheMag_ = mag;
+    cacheAntiAlias_ = antiAlias_;
+    ++cacheBuilds_;
+}
+
+void TGeoMap::DrawMap(QPainter& p) {
+    const double mag = view_.Magnification;
+    if (cacheMag_ != mag) {
+        int x2 = RoundEven(width() / mag + view_.PanX), y2 = RoundEven(height() / mag + view_.PanY);
+        QRectF source(view_.PanX, view_.PanY, x2 - view_.PanX, y2 - view_.PanY);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, antiAlias_);
+        p.drawImage(QRectF(0, 0, width(), height()), image_, source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    } else {
+        QRect source(RoundEven(mag * view_.PanX), RoundEven(mag * view_.PanY), width(), height());
+        // The part of the view beside the cached image keeps the background.
+        QRect inside = source.intersected(cache_.rect());
+        if (!inside.isEmpty()) p.drawImage(inside.topLeft() - source.topLeft(), cache_, inside);
+    }
+}
+
+void TGeoMap::DrawGraticule(QPainter& p) {
+    if (showGraticule_ == sgLines || showGraticule_ == sgPointsAndLines) {
+        p.setPen(QPen(colorGraticule_, 1));
+        TPixel from = ScreenToImage({0, 0}), to = ScreenToImage({width(), height()});
+        for (const auto& line : calibration_.GraticuleLines(gratLineDist_, from, to)) {
+            QPolygon poly;
+            poly.reserve(static_cast<int>(line.size()));
+            for (TPixel v : line) poly << Q(ImageToScreen(v));
+            p.drawPolyline(poly);
+        }
+    }
+    if (showGraticule_ == sgPoints || showGraticule_ == sgPointsAndLines) {
+        p.setBrush(Qt::NoBrush);
+        for (TPixel m : calibration_.MarkerPoints()) {
+            QPoint c = Q(ImageToScreen(m));
+            p.setPen(QPen(colorCalibPoints_, 1));
+            p.drawLine(c.x() - 8, c.y(), c.x() + 8, c.y());
+            p.drawLine(c.x(), c.y() - 8, c.x(), c.y() + 8);
+            Diamond(p, c, 8);
+            Diamond(p, c, 10);
+            p.setPen(QPen(Qt::white, 1));
+            Diamond(p, c, 9);
+        }
+    }
+}
+
+void TGeoMap::DrawFrame(QPainter& p) {
+    const int w = width(), h = height();
+    const QColor grey(128, 128, 128), silver(192, 192, 192), white(255, 255, 255), black(0, 0, 0);
+    p.setBrush(Qt::NoBrush);
+    auto bevel = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
+        const int l = inset, t = inset, r = w - 1 - inset, b = h - 1 - inset;
+        p.setPen(topLeft);
+        p.drawLine(l, b, l, t);
+        p.drawLine(l, t, r, t);
+        p.setPen(bottomRight);
+        p.drawLine(r, t, r, b);
+        p.drawLine(r, b, l, b);
+    };
+    switch (frameStyle_) {
+    case fsNone: break;
+    case fsSimple:
+        p.setPen(black);
+        p.drawRect(0, 0, w - 1, h - 1);
+        break;
+    case fsLowered: bevel(0, grey, white); bevel(1, black, silver); break;
+    case fsRaised: bevel(0, silver, black); bevel(1, white, grey); break;
+    case fsEmbossed: bevel(0, white, grey); bevel(1, grey, white); break;
+    case fsEngraved: bevel(0, grey, white); bevel(1, white, grey); break;
+    }
+}
+
+void TGeoMap::Render() {
+    const int w = std::max(1, width()), h = std::max(1, height());
+    if (backBuffer_.width() < w || backBuffer_.height() < h)
+        backBuffer_ = QImage(std::max(w, backBuffer_.width()), std::max(h, backBuffer_.height()),
+                             QImage::Format_RGB32);
+    QPainter p(&backBuffer_);
+    p.setClipRect(0, 0, w, h);
+    p.fillRect(0, 0, w, h, colorBackGnd_);
+    if (imageName_.empty()) {
+        p.setPen(colorFrame_);
+        p.drawText(QRect(10, 10, std::max(1, w - 10), std::max(1, h - 10)), Qt::AlignLeft | Qt::AlignTop,
+                   QString::fromStdString(emptyMsg_));
+    } else {
+        UpdateCache();
+        DrawMap(p);
+        if (showGraticule_ != sgNone) DrawGraticule(p);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        if (OnDrawLandmarks) OnDrawLandmarks(*this, p);
+        if (OnDataRendered) OnDataRendered(*this, p);
+        if (OnDrawHighlightedLandmark) OnDrawHighlightedLandmark(*this, p);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    DrawFrame(p);
+    dirty_ = false;
+    renderedSize_ = size();
+}
+
+void TGeoMap::paintEvent(QPaintEvent*) {
+    if (suspended_) return;
+    if (dirty_ || renderedSize_ != size()) Render();
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), backBuffer_, QRect(0, 0, width(), height()));
+    // Feedback goes on the screen copy only, inverted so it shows on any map.
+    if (zoomWindActive_ || (rubberActive_ && rubberHasEnd_)) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(Qt::NoBrush);
+        if (zoomWindActive_) p.drawRect(QRect(Q(zoomStart_), Q(zoomEnd_)).normalized());
+        if (rubberActive_ && rubberHasEnd_) p.drawLine(Q(ImageToScreen(rubberAnchor_)), Q(rubberEnd_));
+    }
+}
+
+// ------------------------------------------------------------------ mouse
+
+void TGeoMap::mousePressEvent(QMouseEvent* event) {
+    const TPixel screen = P(event->position().toPoint());
+    mouseDown_ = ScreenToImage(screen);
+    switch (mouseAction_) {
+    case maZoomWind:
+        if (event->button() == Qt::LeftButton && rect().contains(Q(screen))) {
+            zoomWindActive_ = true;
+            zoomStart_ = zoomEnd_ = screen;
+            update();
+        }
+        break;
+    case maRubberBand:
+        if (event->button() != Qt::LeftButton) break;
+        if (!rubberActive_) {
+            rubberActive_ = true;
+            rubberHasEnd_ = false;
+            rubberAnchor_ = mouseDown_;
+            if (OnBeginRubberBand) OnBeginRubberBand(*this, mouseDown_);
+        } else if (event->modifiers() & Qt::ControlModifier) {
+            rubberAnchor_ = mouseDown_;
+            rubberHasEnd_ = false;
+            update();
+            if (OnContinueRubberBand) OnContinueRubberBand(*this, mouseDown_);
+        } else {
+            rubberActive_ = false;
+            update();
+            if (OnEndRubberBand) OnEndRubberBand(*this, mouseDown_);
+        }
+        break;
+    case maPan:
+    case maPanHoriz:
+    case maPanVert:
+    case maZoomDrag: dragging_ = false; break;
+    default: break;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TGeoMap::mouseMoveEvent(QMouseEvent* event) {
+    const TPixel screen = P(event->position().toPoint());
+    const bool left = event->buttons() & Qt::LeftButton;
+    switch (mouseAction_) {
+    case maPan:
+    case maPanHoriz:
+    case maPanVert:
+    case maZoomDrag:
+        if (!left) {
+            dragging_ = false;
+        } else if (!dragging_) {
+            dragging_ = true;
+            dragStartMouse_ = screen;
+            dragStartPan_ = {view_.PanX, view_.PanY};
+        } else if (rect().contains(Q(screen))) {
+            if (mouseAction_ == maZoomDrag)
+                ZoomDrag(view_, ViewSize(), dragStartMouse_, screen);
+            else
+                PanDrag(view_, dragStartMouse_, dragStartPan_, screen, mouseAction_ != maPanVert,
+                        mouseAction_ != maPanHoriz);
+            if (confinePan_) velmora::ConfinePan(view_, ViewSize(), ImageSize());
+            Changed();
+            if (OnZoomPan) OnZoomPan(*this);
+        }
+        break;
+    case maZoomWind:
+        if (zoomWindActive_) {
+            zoomEnd_ = {std::clamp(screen.X, 0, std::max(0, width() - 1)),
+                        std::clamp(screen.Y, 0, std::max(0, height() - 1))};
+            update();
+        }
+        break;
+    case maRubberBand:
+        if (rubberActive_) {
+            rubberEnd_ = screen;
+            rubberHasEnd_ = true;
+            update();
+        }
+        break;
+    default: break;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TGeoMap::mouseReleaseEvent(QMouseEvent* event) {
+    switch (mouseAction_) {
+    case maZoomWind:
+        if (!zoomWindActive_) break;
+        if (event->button() == Qt::RightButton) {
+            zoomWindActive_ = false;
+            update();
+        } else if (event->button() == Qt::LeftButton) {
+            zoomWindActive_ = false;
+            update();
+            if (ZoomWindow(view_, ViewSize(), zoomStart_, zoomEnd_)) {
+                Changed();
+                if (OnZoomPan) OnZoomPan(*this);
+            }
+        }
+        break;
+    case maPan:
+    case maPanHoriz:
+    case maPanVert:
+    case maZoomDrag:
+        dragging_ = false;
+        history_.Push(view_);
+        break;
+    default: break;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace velmora
