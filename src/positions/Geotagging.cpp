@@ -84,13 +84,14 @@ bool InterpolateTrack(const std::vector<TTrackPoint>& track, int before, double 
     return std::isfinite(position.Lat) && std::isfinite(position.Long) && std::isfinite(position.Height);
 }
 
-bool AssignPhotoPosition(TGeoDB& db, const std::string& photoName, double lat, double lon, double altitude) {
+bool AssignPhotoPosition(TGeoDB& db, const std::string& photoName, double lat, double lon,
+                         std::optional<double> altitude) {
     const int n = FindDocument(db, photoName, btPhoto);
     if (n <= 0) return false;
     TGeoDBEntry e = db.GetEntry(n);
     e.LowLat = static_cast<float>(lat);
     e.LowLong = static_cast<float>(lon);
-    e.Altitude = static_cast<float>(altitude);
+    if (altitude) e.Altitude = static_cast<float>(*altitude);
     db.UpdateEntryRecord(n, e);
     return true;
 }

@@ -3,6 +3,7 @@
 // with the two track points around it and interpolating (the positioning
 // users reach), and the clock-offset search that matches photos to the point
 // nearest in time. No window here.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,11 @@ int PairPhotoWithTrack(const std::vector<TTrackPoint>& track, double photoTime, 
 bool InterpolateTrack(const std::vector<TTrackPoint>& track, int before, double photoTime, int shiftSeconds,
                       TTrackPoint& position);
 
-// Writes latitude, longitude and altitude into the photo entry named exactly
-// `photoName` (every other field stays). False when there is no such entry.
-bool AssignPhotoPosition(TGeoDB& db, const std::string& photoName, double lat, double lon, double altitude);
+// Writes latitude, longitude and, when given, altitude into the photo entry
+// named exactly `photoName` (every other field stays). False when there is
+// no such entry.
+bool AssignPhotoPosition(TGeoDB& db, const std::string& photoName, double lat, double lon,
+                         std::optional<double> altitude);
 
 // The clock-offset search and nearest-point matching.
 struct TTimeCorrelation {

@@ -81,7 +81,7 @@ std::vector<TMainCommand> BuildTable() {
 
         Menu("MenTools", "BF_&Tools", "", DB),
         Command("MenAssignPosFromTrackData", "BF_Assign Photo Positions from Track Data...", "MenTools"),
-        Command("MenAlignLandmarksandPhoto", "BF_Correlate Landmarks and Photos...", "MenTools", NEVER),
+        Command("MenAlignLandmarksandPhoto", "BF_Correlate Landmarks and Photos...", "MenTools", BEG),
         Menu("MenAdjustDates", "BF_Adjust Dates of Photos", "MenTools"),
         Command("MenDatesFromEXIF", "BF_From EXIF Data...", "MenAdjustDates"),
         Command("MenDatesFromFiles", "BF_From File Creation Date...", "MenAdjustDates"),

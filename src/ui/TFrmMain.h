@@ -98,6 +98,9 @@ public:
     // Switches the view to position data and selects `entry`.
     void ShowPosDataEntry(int entry);
 
+    // Tools > Correlate Landmarks and Photos (expert mode).
+    void MenAlignLandmarksandPhotoClick();
+
     // --- import filter commands (TFrmMainFilters.cpp)
     // The simple-filter dialog.
     void UseImportWizzardClick();

@@ -14,6 +14,7 @@
 #include "PosDataEntry.h"
 #include "ShellFiles.h"
 #include "TDatabasePage.h"
+#include "TFrmCorrPhotoData.h"
 #include "TFrmImportText.h"
 #include "TFrmLMEdit.h"
 #include "TFrmMain.h"
@@ -39,6 +40,14 @@ void TFrmMain::ConnectPositionCommands() {
     menu_->Connect("MenNMEAData", [this] { NMEAData1Click(); });
     menu_->Connect("MenPlainTextPositionData", [this] { MenPlainTextPositionDataClick(); });
     menu_->Connect("MenXMLPosData", [this] { MenXMLPosDataClick(); });
+    menu_->Connect("MenAlignLandmarksandPhoto", [this] { MenAlignLandmarksandPhotoClick(); });
+}
+
+void TFrmMain::MenAlignLandmarksandPhotoClick() {
+    if (!geoDB1_.IsOpen()) return;
+    TFrmCorrPhotoData window(geoDB1_, *bf_, *prompt_, *select_, this);
+    window.OnPositionsAssigned = [this] { RefreshKeepingRow(dbPage_->SelectedRow()); };
+    window.exec();
 }
 
 std::optional<std::string> TFrmMain::AskImportFile(const std::string& title, const std::string& mask,
