@@ -97,6 +97,8 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     ConnectPhotoCommands();
     ConnectPositionCommands();
     ConnectFilterCommands();
+    ConnectMapCommands();
+    ConnectGeotagCommands();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;

@@ -101,6 +101,10 @@ public:
     // Tools > Correlate Landmarks and Photos (expert mode).
     void MenAlignLandmarksandPhotoClick();
 
+    // --- map page and stored maps (TFrmMainMap.cpp)
+
+    // --- photo positions from track data (TFrmMainGeotag.cpp)
+
     // --- import filter commands (TFrmMainFilters.cpp)
     // The simple-filter dialog.
     void UseImportWizzardClick();
@@ -133,6 +137,8 @@ private:
     void ConnectPhotoCommands();
     void ConnectPositionCommands();
     void ConnectFilterCommands();
+    void ConnectMapCommands();
+    void ConnectGeotagCommands();
     // Photo files chosen in a file dialog starting at LastPhotoDir.
     std::vector<std::string> AskPhotoFiles();
     // Shows the files without EXIF date in the "Missing EXIF Data" window.
