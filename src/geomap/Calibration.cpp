@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kRad = M_PI / 180;
 constexpr double kNoDistance = 1e20;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Pixels round half to even; results beyond the pixel range are no pixels.
 bool RoundPixel(double v, int& out) {
@@ -247,89 +248,51 @@ void TCalibration::ClearCalibration() {
 // ----------------------------------------------------------- conversions
 
 double TCalibration::PixelToLat(double x, double y, bool& valid) const {
-    valid = true;
-    double result = 0;
-    switch (model_) {
-        case cmBiquadraticPn: {
-            const auto& a = biquad_[0];
-            result = a[0] + a[1] * x + a[2] * y + a[3] * x * x + a[4] * x * y + a[5] * y * y;
-            break;
-        }
-        case cmConicConformal:
-            result = std::hypot(x - conic_.X0, y - conic_.Y0) * conic_.Kr + conic_.Cr;
-            break;
-        case cmMillerCylindrical:
-            if (miller_.Sy == 0) {
-                valid = false;
-                return 0;
-            }
-            result = 2.5 * (std::atan(std::exp((y - miller_.Y0) / miller_.Sy)) - M_PI / 4) / kRad;
-            break;
-        case cmParabolicIp: {
-            TNearestTwo<TParabola> near;
-            if (tableUsable_)
-                for (const TParabola& p : parabolas_)
-                    if (p.Kind == gkParallel) near.Offer(p, std::fabs(y - p.At(x)));
-            if (!near.Complete()) {
-                valid = false;
-                return 0;
-            }
-            const double y1 = near.First->At(x), y2 = near.Second->At(x);
-            result = near.Second->Value + (near.First->Value - near.Second->Value) * (y - y2) / (y1 - y2);
-            break;
-        }
-    }
-    if (!std::isfinite(result)) {
-        valid = false;
-        return 0;
-    }
-    return result;
+    return Checked(PixelToAxis(0, x, y), valid);
 }
 
 double TCalibration::PixelToLong(double x, double y, bool& valid) const {
-    valid = true;
-    double result = 0;
+    return Checked(PixelToAxis(1, x, y), valid);
+}
+
+double TCalibration::Checked(double value, bool& valid) {
+    valid = std::isfinite(value);
+    return valid ? value : 0;
+}
+
+// Latitude (axis 0) or longitude (axis 1) of a pixel; NaN when invalid.
+double TCalibration::PixelToAxis(int axis, double x, double y) const {
     switch (model_) {
         case cmBiquadraticPn: {
-            const auto& a = biquad_[1];
-            result = a[0] + a[1] * x + a[2] * y + a[3] * x * x + a[4] * x * y + a[5] * y * y;
-            break;
+            const auto& a = biquad_[static_cast<size_t>(axis)];
+            return a[0] + a[1] * x + a[2] * y + a[3] * x * x + a[4] * x * y + a[5] * y * y;
         }
         case cmConicConformal:
+            if (axis == 0) return std::hypot(x - conic_.X0, y - conic_.Y0) * conic_.Kr + conic_.Cr;
             // On the apex's horizontal line the quotient is infinite and the
             // angle ±90°; at the apex itself there is no angle.
-            if (x == conic_.X0 && y == conic_.Y0) {
-                valid = false;
-                return 0;
-            }
-            result = std::atan((x - conic_.X0) / (y - conic_.Y0)) * conic_.Ka + conic_.Ca;
-            break;
+            if (x == conic_.X0 && y == conic_.Y0) return kNaN;
+            return std::atan((x - conic_.X0) / (y - conic_.Y0)) * conic_.Ka + conic_.Ca;
         case cmMillerCylindrical:
-            if (miller_.Sx == 0) {
-                valid = false;
-                return 0;
-            }
-            result = (x - miller_.X0) / miller_.Sx / kRad;
-            break;
+            if (axis == 0)
+                return miller_.Sy == 0 ? kNaN
+                                       : 2.5 * (std::atan(std::exp((y - miller_.Y0) / miller_.Sy)) - M_PI / 4) / kRad;
+            return miller_.Sx == 0 ? kNaN : (x - miller_.X0) / miller_.Sx / kRad;
         case cmParabolicIp: {
+            // Parallels give y from x, meridians x from y: interpolate between
+            // the two lines passing nearest to the pixel.
+            const TGratKind kind = axis == 0 ? gkParallel : gkMeridian;
+            const double along = axis == 0 ? x : y, across = axis == 0 ? y : x;
             TNearestTwo<TParabola> near;
             if (tableUsable_)
                 for (const TParabola& p : parabolas_)
-                    if (p.Kind == gkMeridian) near.Offer(p, std::fabs(x - p.At(y)));
-            if (!near.Complete()) {
-                valid = false;
-                return 0;
-            }
-            const double x1 = near.First->At(y), x2 = near.Second->At(y);
-            result = near.Second->Value + (near.First->Value - near.Second->Value) * (x - x2) / (x1 - x2);
-            break;
+                    if (p.Kind == kind) near.Offer(p, std::fabs(across - p.At(along)));
+            if (!near.Complete()) return kNaN;
+            const double c1 = near.First->At(along), c2 = near.Second->At(along);
+            return near.Second->Value + (near.First->Value - near.Second->Value) * (across - c2) / (c1 - c2);
         }
     }
-    if (!std::isfinite(result)) {
-        valid = false;
-        return 0;
-    }
-    return result;
+    return kNaN;
 }
 
 bool TCalibration::LatLongToPixel(double lat, double lon, int& x, int& y) const {

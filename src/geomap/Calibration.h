@@ -150,6 +150,8 @@ public:
 
 private:
     void Raise(const char* text) const;
+    double PixelToAxis(int axis, double x, double y) const;
+    static double Checked(double value, bool& valid);
     void Changed();
     bool BuildGraticuleMatrix();
     void FitBiquadratic();
