@@ -97,6 +97,23 @@ std::string SaveParameter(std::string_view parameters, std::string_view key) {
     return {};
 }
 
+TSelectorRequest FixedKindRequest(TGeoDB& db, std::string title, int kind, bool multiple) {
+    TSelectorRequest request;
+    request.Db = &db;
+    request.Title = std::move(title);
+    request.TypeMask = KindBit(kind);
+    request.KindItem = kind;
+    request.KindChoice = false;
+    request.Multiple = multiple;
+    return request;
+}
+
+bool HasDocumentsOfKind(TGeoDB& db, int kind) {
+    for (int n = 1; n <= db.NumEntries(); ++n)
+        if (db.GetEntry(n).ItemType == itBLOB && db.GetEntry(n).Tag == kind) return true;
+    return false;
+}
+
 namespace {
 
 // Only an entry of the kind being saved can be replaced: another kind of

@@ -33,6 +33,11 @@ struct TSelectorRequest {
     std::optional<std::vector<int>> Entries;
 };
 
+// A request for the entries of one kind that the user cannot change.
+TSelectorRequest FixedKindRequest(TGeoDB& db, std::string title, int kind, bool multiple);
+// Whether the database holds a BLOB entry of that kind.
+bool HasDocumentsOfKind(TGeoDB& db, int kind);
+
 // Everything the listing needs besides the database.
 struct TSelectorContext {
     // Text of the flags of an entry (the state column and the search in

@@ -201,20 +201,11 @@ TFrmCorrPhotoData::TFrmCorrPhotoData(TGeoDB& db, TBabelfish2000& bf, IPrompt& pr
 }
 
 void TFrmCorrPhotoData::SelectPhotosClick() {
-    TSelectorRequest request;
-    request.Db = &db_;
-    request.Title = bf_.Translate(Tr("Please select photos"));
-    request.TypeMask = KindBit(btPhoto);
-    request.KindItem = btPhoto;
-    request.KindChoice = false;
-    request.Multiple = true;
-    bool any = false;
-    for (int n = 1; n <= db_.NumEntries() && !any; ++n)
-        any = db_.GetEntry(n).ItemType == itBLOB && db_.GetEntry(n).Tag == btPhoto;
-    if (!any) {
+    if (!HasDocumentsOfKind(db_, btPhoto)) {
         ShowMessageBox(prompt_, bf_.Translate("MSG_NOSUCHDATA_AVAILABLE"), mtInformation, {mbOK});
         return;
     }
+    const TSelectorRequest request = FixedKindRequest(db_, bf_.Translate(Tr("Please select photos")), btPhoto, true);
     const std::vector<int> chosen = select_.SelectEntries(request);
     if (chosen.empty()) return;
     photoTimes_.clear();
@@ -235,12 +226,8 @@ void TFrmCorrPhotoData::SelectPhotosClick() {
 }
 
 void TFrmCorrPhotoData::SelectDataClick() {
-    TSelectorRequest request;
-    request.Db = &db_;
-    request.Title = bf_.Translate(Tr("Please select landmark data"));
-    request.TypeMask = KindBit(btPositionData);
-    request.KindItem = btPositionData;
-    request.KindChoice = false;
+    const TSelectorRequest request =
+        FixedKindRequest(db_, bf_.Translate(Tr("Please select landmark data")), btPositionData, false);
     const std::vector<int> chosen = select_.SelectEntries(request);
     if (chosen.empty()) return;
     std::string error;
