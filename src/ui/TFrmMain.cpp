@@ -137,6 +137,8 @@ void TFrmMain::CreatePages() {
         ShowSelectedPosition();
     };
 
+    CreateMapPage();
+
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");
     pages_->addWidget(cover_);
@@ -229,6 +231,7 @@ void TFrmMain::RestoreViewSettings() {
     const int row = ClampSelectedRow(settings.SelectedDoc(), dbPage_->RowCount());
     if (row > 1) dbPage_->SelectRow(row);
     ShowSelectedPosition();
+    ShowMapDisplay();
 }
 
 void TFrmMain::ApplyDatabaseState() {
@@ -352,6 +355,7 @@ void TFrmMain::MapDisplayChanged() {
         TShellSettings settings(store_, homeDir_);
         StoreGraticuleSettings(settings, mapDisplay_);
     });
+    ShowMapDisplay();
 }
 
 void TFrmMain::MenHelpClick() {

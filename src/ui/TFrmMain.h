@@ -26,10 +26,12 @@ class QToolButton;
 namespace velmora {
 
 class TDatabasePage;
+class TFrmExtractTrackData;
 class TFrmHelp;
 class TFrmStateManager;
 class TFrmFeedback;
 class TMainMenu;
+class TMapPage;
 class TQtPrompt;
 
 // The main window. It owns the open database and the translator for the
@@ -102,9 +104,50 @@ public:
     void MenAlignLandmarksandPhotoClick();
 
     // --- map page and stored maps (TFrmMainMap.cpp)
+    TMapPage& MapPage() { return *mapPage_; }
+    // Maps > Load...: a stored map chosen in the selector on the map page.
+    void MenLoadMapClick();
+    void MenImportMapClick();
+    void MenExportMapClick();
+    // Copies chosen maps of another database and shows the last one.
+    void MenMapFromOtherDBClick();
+    void MenMapWindowClick();
+    // Shows where photo `entry` lies: the map shown when it holds the
+    // position, else a stored map that does; highlighted and centred.
+    void ShowPhotoPositionInMap(int entry);
+    // Shows calibration entry `calEntry` on the map page; false when it
+    // holds no calibration.
+    bool LoadMapEntry(int calEntry);
+    // The time-zone map on the map page when the database holds one.
+    void ShowTimeZoneMap();
+
+private:
+    void CreateMapPage();
+    // The map page takes the display settings again (changed elsewhere).
+    void ShowMapDisplay();
+    // The database page lists and selects `entry` (photos filter when the
+    // current filter hides it).
+    void SelectEntryInDatabasePage(int entry);
+    void ShowMapMessage(const std::string& key, const std::vector<std::string>& params, TMsgDlgType type);
+    TMapPage* mapPage_ = nullptr;
+
+public:
 
     // --- photo positions from track data (TFrmMainGeotag.cpp)
+    // Tools > Assign Photo Positions from Track Data. The window lives until
+    // another database opens, so its lists stay between openings.
+    void AssignPosFromTrackDataClick();
+    TFrmExtractTrackData* TrackDataWindow() const { return trackDataWindow_.get(); }
+    void ForgetTrackDataWindow() { trackDataWindow_.reset(); }
+    // The window's type is complete only in TFrmMainGeotag.cpp.
+    struct TTrackDataWindowDeleter {
+        void operator()(TFrmExtractTrackData* window) const;
+    };
 
+private:
+    std::unique_ptr<TFrmExtractTrackData, TTrackDataWindowDeleter> trackDataWindow_;
+
+public:
     // --- import filter commands (TFrmMainFilters.cpp)
     // The simple-filter dialog.
     void UseImportWizzardClick();

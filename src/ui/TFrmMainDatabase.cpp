@@ -230,6 +230,7 @@ void TFrmMain::MenStateManagerClick() {
 }
 
 void TFrmMain::DatabaseOpened() {
+    ForgetTrackDataWindow();
     Guarded([&] { ImportTimeZoneMap(geoDB1_, homeDir_); });
     Guarded([&] { thumbs_ = LoadThumbnailIndex(geoDB1_); });
     RefreshPhotoThumbnails();
@@ -239,6 +240,7 @@ void TFrmMain::DatabaseOpened() {
     dbPage_->SelectRow(1);
     dbPage_->FitColumns();
     ApplyUserMode();
+    ShowTimeZoneMap();
 }
 
 void TFrmMain::AfterPhotosChanged() {

@@ -1,9 +1,255 @@
 // The main window's commands for the map page and stored maps.
+#include <QTabWidget>
+#include <algorithm>
+#include <filesystem>
+
+#include "DatabaseView.h"
+#include "DocumentKinds.h"
+#include "DocumentNames.h"
+#include "EntrySelection.h"
+#include "KVL_GeoDB.h"
 #include "MainMenu.h"
+#include "ProgramSettings.h"
+#include "StoredMapView.h"
+#include "StoredMaps.h"
+#include "TDatabasePage.h"
 #include "TFrmMain.h"
+#include "TMapPage.h"
 
 namespace velmora {
 
-void TFrmMain::ConnectMapCommands() {}
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAppName = "Velmora";
+constexpr const char* kMapFilter = "Calibrated Maps|*.xml";
+constexpr const char* kMapExportFilter = "Calibrated Maps|*.xml;*.jpg";
+constexpr const char* kDatabaseFilter = "Velmora Databases|*.kvlgds";
+
+std::string FolderOf(const std::string& file) {
+    std::string dir = fs::path(file).parent_path().string();
+    if (!dir.empty() && dir.back() != fs::path::preferred_separator) dir += fs::path::preferred_separator;
+    return dir;
+}
+
+}  // namespace
+
+void TFrmMain::CreateMapPage() {
+    mapPage_ = new TMapPage(*bf_, geoDB1_, mapDisplay_, posFormat_, mainPages_);
+    mainPages_->addTab(mapPage_, "BF_Map");
+    mapPage_->OnShowPhoto = [this](int entry) { SelectEntryInDatabasePage(entry); };
+    mapPage_->OnDisplayChanged = [this] {
+        Guarded([&] {
+            TShellSettings settings(store_, homeDir_);
+            StoreGraticuleSettings(settings, mapDisplay_);
+        });
+    };
+}
+
+void TFrmMain::ConnectMapCommands() {
+    menu_->Connect("MenLoadMap", [this] { MenLoadMapClick(); });
+    menu_->Connect("MenImportMap", [this] { MenImportMapClick(); });
+    menu_->Connect("MenExportMap", [this] { MenExportMapClick(); });
+    menu_->Connect("MenMapFromOtherDB", [this] { MenMapFromOtherDBClick(); });
+    menu_->Connect("MenMapWindow", [this] { MenMapWindowClick(); });
+    // The last database opens inside the session's first showing, before
+    // the window's own part of it.
+    auto opened = std::move(session_->AfterLastDatabaseOpened);
+    session_->AfterLastDatabaseOpened = [this, opened] {
+        if (opened) opened();
+        ShowTimeZoneMap();
+    };
+}
+
+void TFrmMain::ShowMapDisplay() {
+    if (mapPage_ != nullptr) mapPage_->ReloadDisplay();
+}
+
+void TFrmMain::ShowMapMessage(const std::string& key, const std::vector<std::string>& params, TMsgDlgType type) {
+    if (!key.empty()) ShowMessageBox(*prompt_, bf_->Translate(key, params), type, {mbOK});
+}
+
+bool TFrmMain::LoadMapEntry(int calEntry) {
+    if (!geoDB1_.IsOpen() || calEntry < 1 || calEntry > geoDB1_.NumEntries()) return false;
+    if (!LoadStoredMap(mapPage_->Map(), geoDB1_, calEntry, session_->WorkDir())) return false;
+    mapPage_->SetPhotoIcons(photoIcon_);
+    mapPage_->ReloadDisplay();
+    mapPage_->MapLoaded(geoDB1_.GetEntry(calEntry).Name);
+    return true;
+}
+
+void TFrmMain::ShowTimeZoneMap() {
+    Guarded([&] {
+        const int entry = geoDB1_.IsOpen() ? geoDB1_.FindEntry(ExactNamePattern(kTimeZoneMapName)) : 0;
+        if (entry <= 0 || !LoadMapEntry(entry)) {
+            mapPage_->Map().ClearMap();
+            mapPage_->MapLoaded("");
+        }
+    });
+}
+
+void TFrmMain::MenMapWindowClick() {
+    mainPages_->setCurrentWidget(mapPage_);
+}
+
+void TFrmMain::MenLoadMapClick() {
+    Guarded([&] {
+        if (StoredMapEntries(geoDB1_).empty()) {
+            ShowMapMessage("MSG_NOMAPS_AVAILABLE", {}, mtInformation);
+            return;
+        }
+        TSelectorRequest request;
+        request.Db = &geoDB1_;
+        request.Title = bf_->Translate("MSG_SELECT_MAP");
+        request.TypeMask = KindBit(btMapCal);
+        request.KindItem = btMapCal;
+        request.KindChoice = false;
+        const std::vector<int> chosen = select_->SelectEntries(request);
+        if (chosen.empty()) return;
+        MenMapWindowClick();
+        LoadMapEntry(chosen.front());
+    });
+}
+
+void TFrmMain::MenImportMapClick() {
+    Guarded([&] {
+        TShellSettings settings(store_, homeDir_);
+        TFileRequest request;
+        request.Title = bf_->Translate("MSG_SELECT_MAPCAL", {kAppName});
+        request.StartDir = settings.LastMapDir().empty() ? homeDir_ : settings.LastMapDir();
+        request.FileName = "*.xml";
+        request.Filter = kMapFilter;
+        const std::optional<std::string> file = prompt_->AskOpenFile(request);
+        if (!file) return;
+        settings.SetLastMapDir(FolderOf(*file));
+        const TMapImportResult result = ImportMapFile(geoDB1_, *file, MapNow());
+        if (result.CalEntry > 0) RefreshKeepingRow(dbPage_->SelectedRow());
+        ShowMapMessage(result.Message.Key, result.Message.Params, result.CalEntry > 0 ? mtInformation : mtError);
+    });
+}
+
+void TFrmMain::MenExportMapClick() {
+    Guarded([&] {
+        if (StoredMapEntries(geoDB1_).empty()) {
+            ShowMapMessage("MSG_NOMAPS_AVAILABLE", {}, mtInformation);
+            return;
+        }
+        TSelectorRequest select;
+        select.Db = &geoDB1_;
+        select.Title = bf_->Translate("MSG_SELECT_MAP");
+        select.TypeMask = KindBit(btMapCal);
+        select.KindItem = btMapCal;
+        select.KindChoice = false;
+        const std::vector<int> chosen = select_->SelectEntries(select);
+        if (chosen.empty()) return;
+        const int entry = chosen.front();
+        TShellSettings settings(store_, homeDir_);
+        TFileRequest request;
+        request.Title = bf_->Translate("MSG_SELECT_MAPNAME");
+        request.StartDir = settings.LastMapDir().empty() ? homeDir_ : settings.LastMapDir();
+        request.FileName = geoDB1_.GetEntry(entry).Name + ".xml";
+        request.Filter = kMapExportFilter;
+        const std::optional<std::string> file = prompt_->AskSaveFile(request);
+        if (!file || file->empty()) return;
+        const std::string base = fs::path(*file).replace_extension().string();
+        const TMapExportResult result = ExportMap(geoDB1_, entry, base);
+        const bool done = result.Message.Key == "MSG_MAPEXPORT_COMPLETE";
+        ShowMapMessage(result.Message.Key, result.Message.Params, done ? mtInformation : mtError);
+    });
+}
+
+void TFrmMain::MenMapFromOtherDBClick() {
+    Guarded([&] {
+        TShellSettings settings(store_, homeDir_);
+        TFileRequest request;
+        request.Title = bf_->Translate("MSG_SELECT_DB", {kAppName});
+        request.StartDir = settings.LastExtDBDir().empty() ? homeDir_ : settings.LastExtDBDir();
+        request.FileName = "*.kvlgds";
+        request.Filter = kDatabaseFilter;
+        const std::optional<std::string> file = prompt_->AskOpenFile(request);
+        if (!file) return;
+        settings.SetLastExtDBDir(FolderOf(*file));
+        TGeoDB other("GeoDB2");
+        other.SetLazyWrite(false);
+        other.SetDBName(fs::path(*file).replace_extension().string());
+        if (StoredMapEntries(other).empty()) {
+            ShowMapMessage("MSG_NOSUCHDATA_AVAILABLE", {}, mtInformation);
+            return;
+        }
+        TSelectorRequest select;
+        select.Db = &other;
+        select.Title = bf_->Translate("MSG_SELECT_MAP");
+        select.TypeMask = KindBit(btMapCal);
+        select.KindItem = btMapCal;
+        select.KindChoice = false;
+        select.Multiple = true;
+        const std::vector<int> chosen = select_->SelectEntries(select);
+        if (chosen.empty()) return;
+        const TMapCopyResult result = CopyMapsFromOtherDb(geoDB1_, other, chosen);
+        for (const TMapMessage& problem : result.Problems) ShowMapMessage(problem.Key, problem.Params, mtError);
+        RefreshKeepingRow(dbPage_->SelectedRow());
+        MenMapWindowClick();
+        if (result.LastCalEntry > 0) LoadMapEntry(result.LastCalEntry);
+        ShowMapMessage("MSG_NMAPS_IMPORTED", {std::to_string(result.Copied)}, mtInformation);
+    });
+}
+
+void TFrmMain::ShowPhotoPositionInMap(int entry) {
+    Guarded([&] {
+        if (!geoDB1_.IsOpen() || entry < 1 || entry > geoDB1_.NumEntries() ||
+            geoDB1_.GetEntry(entry).Tag != btPhoto) {
+            ShowMapMessage("MSG_NOPHOTO_SELECTED", {}, mtInformation);
+            return;
+        }
+        const TGeoDBEntry photo = geoDB1_.GetEntry(entry);
+        if (photo.LowLat == 0 && photo.LowLong == 0) {
+            ShowMapMessage("MSG_NOPHOTOLOCDATA", {}, mtInformation);
+            return;
+        }
+        TGeoMap& map = mapPage_->Map();
+        MenMapWindowClick();
+        const bool shown = !map.MapImageName().empty() && map.InsideMapCorners(photo.LowLat, photo.LowLong);
+        if (!shown) {
+            const std::vector<int> maps = MapsContaining(geoDB1_, photo.LowLat, photo.LowLong);
+            if (maps.empty()) {
+                ShowMapMessage("MSG_NOSUITABLE_MAP", {}, mtInformation);
+                return;
+            }
+            int chosen = maps.front();
+            if (maps.size() > 1) {
+                TSelectorRequest select;
+                select.Db = &geoDB1_;
+                select.Title = bf_->Translate("MSG_SELECT_MAP");
+                select.TypeMask = KindBit(btMapCal);
+                select.KindItem = btMapCal;
+                select.KindChoice = false;
+                select.Entries = maps;
+                const std::vector<int> picked = select_->SelectEntries(select);
+                if (picked.empty()) return;
+                chosen = picked.front();
+            }
+            if (!LoadMapEntry(chosen)) return;
+        }
+        mapPage_->SetHighlight(photo.LowLat, photo.LowLong);
+        map.CenterOnLatLong(photo.LowLat, photo.LowLong);
+        mapPage_->ViewChanged();
+    });
+}
+
+void TFrmMain::SelectEntryInDatabasePage(int entry) {
+    if (entry < 1 || entry > geoDB1_.NumEntries()) return;
+    if (!EntryPassesSelection(geoDB1_.GetEntry(entry), dbPage_->FilterIndex())) {
+        dbPage_->SetFilterIndex(kSelectionFilterPhotos);
+        Guarded([&] { TShellSettings(store_, homeDir_).SetDataSelector(kSelectionFilterPhotos); });
+        dbPage_->RefreshDatabaseView();
+    }
+    const int filter = dbPage_->FilterIndex();
+    int row = 0;
+    for (int n = 1; n <= entry; ++n)
+        if (EntryPassesSelection(geoDB1_.GetEntry(n), filter)) ++row;
+    dbPage_->SelectRow(std::min(std::max(row, 1), dbPage_->RowCount()));
+    mainPages_->setCurrentWidget(dbPage_);
+}
 
 }  // namespace velmora

@@ -24,6 +24,7 @@
 #include "LanguageFiles.h"
 #include "MemFileSystem.h"
 #include "ScriptedPrompt.h"
+#include "ScriptedSelect.h"
 #include "ShellFiles.h"
 #include "ShellFixture.h"
 #include "TFrmImportAnalysis.h"
@@ -35,31 +36,6 @@ namespace velmora::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers the entry chooser and the entry name dialog from queues.
-class TScriptedSelect final : public ISelectPrompt {
-public:
-    std::deque<std::vector<int>> Selections;
-    std::deque<std::optional<std::string>> Names;
-    std::vector<TSelectorRequest> Chooser;
-    std::vector<TEntryNameRequest> NameRequests;
-    std::vector<int> SelectEntries(const TSelectorRequest& request) override {
-        Chooser.push_back(request);
-        EXPECT_FALSE(Selections.empty()) << "unexpected entry chooser";
-        if (Selections.empty()) return {};
-        auto answer = Selections.front();
-        Selections.pop_front();
-        return answer;
-    }
-    std::optional<std::string> AskEntryName(const TEntryNameRequest& request) override {
-        NameRequests.push_back(request);
-        EXPECT_FALSE(Names.empty()) << "unexpected entry name dialog";
-        if (Names.empty()) return std::nullopt;
-        auto answer = Names.front();
-        Names.pop_front();
-        return answer;
-    }
-};
 
 template <class W>
 W* Child(QWidget* w, const char* name) {

@@ -142,7 +142,7 @@ TEST_F(MainWindow, ModesAndTheNoDatabaseState) {
     auto* options = window->findChild<QAction*>("MenOptions");
     auto* workDir = window->findChild<QAction*>("MenChangeWorkingDirectory");
     auto* databaseWindow = window->findChild<QAction*>("MenDatabaseWindow");
-    auto* notBuilt = window->findChild<QAction*>("MenLoadMap");
+    auto* notBuilt = window->findChild<QAction*>("MenExtendMap");
     ASSERT_TRUE(options && workDir && databaseWindow && notBuilt);
     EXPECT_FALSE(options->isVisible());
     EXPECT_FALSE(workDir->isVisible());

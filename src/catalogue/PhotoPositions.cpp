@@ -1,0 +1,88 @@
+#include "PhotoPositions.h"
+
+#include <cmath>
+
+#include "BlobHeaderFields.h"
+#include "DocumentKinds.h"
+#include "KVL_GeoDB.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr uint32_t kPublishedBit = 1;
+constexpr uint32_t kAlbumBit = 2;
+constexpr double kNoDistance = 1e10;
+constexpr double kSamePosition = 1e-8;
+
+bool NeedsHeader(int filter) {
+    return filter == pfWithoutTitle || filter == pfWithoutKeywords || filter == pfWithoutComment;
+}
+
+double SquaredDegrees(const TPhotoPosition& p, double lat, double lon) {
+    const double dLat = p.Lat - lat;
+    const double dLong = p.Long - lon;
+    return dLat * dLat + dLong * dLong;
+}
+
+}  // namespace
+
+bool PhotoPassesPosFilter(const TGeoDBEntry& entry, const TBlobHeader* header, int filter) {
+    const uint32_t flags = entry.StateFlags & (kPublishedBit | kAlbumBit);
+    switch (filter) {
+    case pfAllPhotos: return true;
+    case pfPublished: return (flags & kPublishedBit) != 0;
+    case pfUnpublished: return flags == 0;
+    case pfAlbum: return (flags & kAlbumBit) != 0;
+    case pfPublishedNotAlbum: return flags == kPublishedBit;
+    case pfWithoutTitle: return header != nullptr && Caption(*header).empty();
+    case pfWithoutKeywords: return header != nullptr && Keywords(*header).empty();
+    case pfWithoutComment: return header != nullptr && Comment(*header).empty();
+    default: return false;
+    }
+}
+
+std::vector<TPhotoPosition> PhotoPositions(TGeoDB& db, int filter) {
+    std::vector<TPhotoPosition> photos;
+    if (!db.IsOpen()) return photos;
+    const bool needsHeader = NeedsHeader(filter);
+    for (int n = 1; n <= db.NumEntries(); ++n) {
+        const TGeoDBEntry e = db.GetEntry(n);
+        if (e.ItemType != itBLOB || e.Tag != btPhoto || (e.LowLat == 0 && e.LowLong == 0)) continue;
+        TBlobHeader header;
+        const bool haveHeader = needsHeader && db.ReadBlobHeader(n, header);
+        if (!PhotoPassesPosFilter(e, haveHeader ? &header : nullptr, filter)) continue;
+        photos.push_back({n, e.LowLat, e.LowLong});
+    }
+    return photos;
+}
+
+TNearestPhotos NearestPhotos(const std::vector<TPhotoPosition>& photos, double lat, double lon) {
+    TNearestPhotos nearest;
+    for (auto p = photos.rbegin(); p != photos.rend(); ++p) {
+        const double d = SquaredDegrees(*p, lat, lon);
+        if (d < nearest.Distance) {
+            nearest.Distance = d;
+            nearest.Entries.assign(1, p->Entry);
+        } else if (std::fabs(d - nearest.Distance) < kSamePosition && !nearest.Entries.empty() &&
+                   nearest.Entries.size() < kMaxNearestPhotos) {
+            nearest.Entries.push_back(p->Entry);
+        }
+    }
+    return nearest;
+}
+
+int NearestPhoto(const std::vector<TPhotoPosition>& photos, double lat, double lon) {
+    double best = kNoDistance;
+    int entry = 0;
+    for (const TPhotoPosition& p : photos) {
+        const double d = SquaredDegrees(p, lat, lon);
+        if (d < best) {
+            best = d;
+            entry = p.Entry;
+        }
+    }
+    return entry;
+}
+
+}  // namespace velmora

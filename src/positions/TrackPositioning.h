@@ -1,0 +1,72 @@
+#pragma once
+// The state of positioning photos from one track: the chosen photos with
+// their pairing, the track, the time shift and the tolerance. The window
+// shows it; the pairing rule itself is in Geotagging.h.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Geotagging.h"
+#include "PosDataTable.h"
+
+namespace velmora {
+
+class TBabelfish2000;
+class TGeoDB;
+
+struct TPositionedPhoto {
+    std::string Name;  // the photo entry's name
+    double Time = 0;   // its DateTime (day count)
+    int Ref = 0;       // 1-based track row before the photo, 0: no pair
+};
+
+class TTrackPositioning {
+public:
+    static constexpr int kMinTolerance = 15;  // seconds
+    static constexpr int kMaxTolerance = 600;
+    static constexpr int kDefaultTolerance = 120;
+    static constexpr int kShiftStep = 10;
+
+    // Photo entries in the given order; earlier pairings are dropped.
+    void SetPhotos(TGeoDB& db, const std::vector<int>& entries);
+    void SetTrack(TPosDataTable table, TBabelfish2000& translator);
+    const std::vector<TPositionedPhoto>& Photos() const { return photos_; }
+    const TPosDataTable& Table() const { return table_; }
+    const std::vector<TTrackPoint>& Track() const { return track_; }
+    // Whether the track has a height column.
+    bool HasHeight() const { return hasHeight_; }
+
+    // Seconds added to each photo time.
+    int Shift() const { return shift_; }
+    void SetShift(int seconds) { shift_ = seconds; }
+    int Tolerance() const { return tolerance_; }
+    // Clamped to kMinTolerance..kMaxTolerance.
+    void SetTolerance(int seconds);
+
+    // Pairs every photo with the track under the current shift and
+    // tolerance; returns the number of photos paired.
+    int Recalculate();
+    // The interpolated position of photo `index` (0-based) between its
+    // paired row and the next, at the shift the pairing was made with: a
+    // shift changed since then would move the photo out of the interval
+    // between its two points and extrapolate. Nullopt without a pair or
+    // when a cell of those rows does not read.
+    std::optional<TTrackPoint> Position(size_t index) const;
+    // Writes latitude, longitude and altitude into every paired photo entry
+    // that still exists (found by exact name); returns the number written.
+    // A track without a height column leaves the altitude as it was.
+    int Assign(TGeoDB& db) const;
+
+    void Clear();
+
+private:
+    std::vector<TPositionedPhoto> photos_;
+    TPosDataTable table_;
+    std::vector<TTrackPoint> track_;
+    bool hasHeight_ = false;
+    int shift_ = 0;
+    int pairedShift_ = 0;  // the shift of the last Recalculate
+    int tolerance_ = kDefaultTolerance;
+};
+
+}  // namespace velmora

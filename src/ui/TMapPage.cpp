@@ -1,0 +1,661 @@
+#include "TMapPage.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstdio>
+
+#include "KVL_GeoDB.h"
+#include "KVL_Math2.h"
+#include "MapViewMath.h"
+#include "PosCoordText.h"
+#include "QtColours.h"
+#include "TBabelfish2000.h"
+#include "TMapDisplayBox.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr double kEarthRadius = 6378000.0;
+constexpr int kIconSize = 16;
+
+TPixel P(const QPoint& p) {
+    return {p.x(), p.y()};
+}
+
+// A mark drawn in the photo mark colours, for a home directory without an
+// icon strip.
+QImage DrawnMark(bool selected, const QColor& rim, const QColor& inner) {
+    QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(rim, 1.5));
+    p.setBrush(inner);
+    if (selected) {
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(6, 6, 4, 4));
+    } else {
+        p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+    }
+    return icon;
+}
+
+// One icon of the strip with the mask applied: where the mask is white the
+// map shows through, as AND with the mask and OR with the icon gives.
+QImage MaskedIcon(const QImage& strip, int index) {
+    QImage icon = strip.copy(index * kIconSize, 0, kIconSize, kIconSize).convertToFormat(QImage::Format_ARGB32);
+    const QImage mask = strip.copy(2 * kIconSize, 0, kIconSize, kIconSize).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < kIconSize; ++y)
+        for (int x = 0; x < kIconSize; ++x)
+            if (qGray(mask.pixel(x, y)) > 127) icon.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return icon;
+}
+
+}  // namespace
+
+TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display, const TPositionFormat& format,
+                   QWidget* parent)
+    : QWidget(parent), bf_(bf), db_(db), display_(display), format_(format) {
+    setObjectName("PageMap");
+
+    map_ = new TGeoMap(this);
+    map_->setObjectName("GeoMap1");
+    map_->SetColorBackGnd(palette().color(QPalette::Button));
+    map_->SetEmptyMsg(bf_.Translate(Tr("no map loaded")));
+    map_->SetFrameStyle(fsNone);
+    map_->SetCalibModel(cmBiquadraticPn);
+    map_->SetGratLineDist(1);
+    map_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    map_->setMinimumSize(200, 150);
+    map_->installEventFilter(this);
+    map_->OnDataRendered = [this](TGeoMap& m, QPainter& p) { DataRendered(m, p); };
+    map_->OnZoomPan = [this](TGeoMap&) {
+        UpdateMagnificationField();
+        UpdateScrollBars();
+    };
+    map_->OnBeginRubberBand = [this](TGeoMap&, TPixel image) { BeginDistance(image); };
+    map_->OnContinueRubberBand = [this](TGeoMap&, TPixel image) { ContinueDistance(image); };
+    map_->OnEndRubberBand = [this](TGeoMap&, TPixel) { EndDistance(); };
+
+    hScroll_ = new QScrollBar(Qt::Horizontal, this);
+    hScroll_->setObjectName("ScrollBarHoriz");
+    vScroll_ = new QScrollBar(Qt::Vertical, this);
+    vScroll_->setObjectName("ScrollBarVert");
+    connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) { map_->SetPan({v, map_->PanY()}); });
+    connect(vScroll_, &QScrollBar::valueChanged, this, [this](int v) { map_->SetPan({map_->PanX(), v}); });
+
+    // Toolbar: mouse modes, zoom, magnification, copy commands, side panel.
+    auto* bar = new QWidget(this);
+    bar->setObjectName("MapToolBar");
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    auto* modes = new QActionGroup(this);
+    const auto modeAction = [&](const char* name, const char* text, const char* hint, TMouseActMode mode) {
+        QAction* action = modes->addAction(text);
+        action->setObjectName(name);
+        action->setToolTip(hint);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, mode] { SetMouseMode(mode); });
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QString(name) + "Button");
+        button->setDefaultAction(action);
+        barLayout->addWidget(button);
+        return action;
+    };
+    modePan_ = modeAction("SBMapPan", "BF_Pan", "BF_move the map with the mouse", maPan);
+    modeZoomWind_ = modeAction("SBMapZoomWindow", "BF_Zoom Window", "BF_zoom to a rectangle drawn with the mouse",
+                               maZoomWind);
+    modeDistance_ = modeAction("SBMapDistance", "BF_Distance", "BF_measure distances on the map", maRubberBand);
+    modePan_->setChecked(true);
+    barLayout->addSpacing(8);
+    connect(AddTool(bar, "SBZoomIn", "+", "BF_zoom in"), &QToolButton::clicked, this, &TMapPage::ZoomIn);
+    connect(AddTool(bar, "SBZoomOut", "-", "BF_zoom out"), &QToolButton::clicked, this, &TMapPage::ZoomOut);
+    connect(AddTool(bar, "SBZoomFit", "BF_Fit", "BF_show the whole map"), &QToolButton::clicked, this,
+            &TMapPage::ZoomFit);
+    magField_ = AddTool(bar, "EdMagnification", "100%", "BF_Zoom 1:1");
+    magField_->setMinimumWidth(60);
+    connect(magField_, &QToolButton::clicked, this, &TMapPage::ZoomOneToOne);
+    barLayout->addSpacing(8);
+    connect(AddTool(bar, "SBCopyMapImage", "BF_Copy Image to Clipboard", "BF_Copy Image to Clipboard"),
+            &QToolButton::clicked, this, &TMapPage::CopyImageToClipboard);
+    connect(AddTool(bar, "SBShowHideControls", "BF_show/hide map controls", "BF_show/hide map controls"),
+            &QToolButton::clicked, this, &TMapPage::ToggleControls);
+    barLayout->addStretch(1);
+    mapName_ = new QLabel(this);
+    mapName_->setObjectName("LblMapName");
+    QFont bold = mapName_->font();
+    bold.setBold(true);
+    mapName_->setFont(bold);
+    barLayout->addWidget(mapName_);
+
+    // The map's context menu: the mouse modes and the copy commands.
+    map_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    map_->addActions({modePan_, modeZoomWind_, modeDistance_});
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    map_->addAction(separator);
+    auto* copyImage = new QAction("BF_Copy Image to Clipboard", this);
+    copyImage->setObjectName("PopmenCopyMapImage");
+    connect(copyImage, &QAction::triggered, this, &TMapPage::CopyImageToClipboard);
+    auto* copyPosition = new QAction("BF_Copy Cursor Position to Clipboard", this);
+    copyPosition->setObjectName("PopmenCopyCursorPosition");
+    connect(copyPosition, &QAction::triggered, this, &TMapPage::CopyCursorPositionToClipboard);
+    map_->addActions({copyImage, copyPosition});
+
+    panel_ = new QWidget(this);
+    panel_->setObjectName("PanelMapControls");
+    CreateSidePanel(panel_);
+
+    auto* status = new QWidget(this);
+    status->setObjectName("MapStatusLine");
+    auto* statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(4, 0, 4, 0);
+    const auto field = [&](const char* name, int width) {
+        auto* label = new QLabel(status);
+        label->setObjectName(name);
+        label->setMinimumWidth(width);
+        label->setFrameShape(QFrame::StyledPanel);
+        statusLayout->addWidget(label);
+        return label;
+    };
+    statusX_ = field("LblMapX", 60);
+    statusY_ = field("LblMapY", 60);
+    statusLat_ = field("LblMapLat", 130);
+    statusLong_ = field("LblMapLong", 130);
+    statusMag_ = field("LblMapMag", 60);
+    distance_ = field("LblMapDistance", 300);
+    distance_->hide();
+    statusLayout->addStretch(1);
+
+    auto* mapArea = new QGridLayout;
+    mapArea->setSpacing(0);
+    mapArea->addWidget(map_, 0, 0);
+    mapArea->addWidget(vScroll_, 0, 1);
+    mapArea->addWidget(hScroll_, 1, 0);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(mapArea, 1);
+    middle->addWidget(panel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(bar);
+    layout->addLayout(middle, 1);
+    layout->addWidget(status);
+
+    cycle_ = new QTimer(this);
+    cycle_->setInterval(kPreviewCycleMs);
+    connect(cycle_, &QTimer::timeout, this, &TMapPage::CyclePreview);
+
+    SetPhotoIcons(QPixmap());
+    ApplyDisplay();
+    UpdateMagnificationField();
+    UpdateScrollBars();
+}
+
+QToolButton* TMapPage::AddTool(QWidget* bar, const char* name, const QString& text, const char* hint) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(hint);
+    bar->layout()->addWidget(button);
+    return button;
+}
+
+void TMapPage::CreateSidePanel(QWidget* panel) {
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 0, 0, 0);
+    markPhotos_ = new QCheckBox("BF_Indicate Photo Positions", panel);
+    markPhotos_->setObjectName("CBIndicatePhotos");
+    markPhotos_->setChecked(true);
+    connect(markPhotos_, &QCheckBox::toggled, this, [this] {
+        map_->Render();
+        map_->update();
+    });
+    layout->addWidget(markPhotos_);
+    posFilter_ = new QComboBox(panel);
+    posFilter_->setObjectName("CBoxPosFilter");
+    for (std::string_view caption : kPhotoPosFilterCaptions)
+        posFilter_->addItem(QString::fromUtf8("BF_") + QString::fromUtf8(caption.data(), int(caption.size())));
+    connect(posFilter_, &QComboBox::currentIndexChanged, this, [this] { PhotosChanged(); });
+    layout->addWidget(posFilter_);
+    displayBox_ = new TMapDisplayBox(display_, [this] {
+        ApplyDisplay();
+        if (OnDisplayChanged) OnDisplayChanged();
+    }, panel);
+    displayBox_->setObjectName("BoxMapDisplay");
+    layout->addWidget(displayBox_);
+    preview_ = new QLabel(panel);
+    preview_->setObjectName("ImgPhotoPreview");
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setMinimumSize(130, 130);
+    layout->addWidget(preview_);
+    previewName_ = new QLabel(panel);
+    previewName_->setObjectName("LblPhotoPreview");
+    previewName_->setAlignment(Qt::AlignCenter);
+    previewName_->setWordWrap(true);
+    layout->addWidget(previewName_);
+    layout->addStretch(1);
+    panel->setMinimumWidth(330);
+    panel->setMaximumWidth(360);
+}
+
+void TMapPage::MapLoaded(const std::string& name) {
+    SetMouseMode(maPan);
+    map_->SetGratLineDist(display_.GratDistance());
+    map_->SetMagnification(1);
+    map_->ZoomToFit();
+    // A hidden page has not laid out its view yet: its size is not the one
+    // the map will be shown in.
+    fitPending_ = !map_->isVisible();
+    mapName_->setText(QString::fromStdString(name));
+    PhotosChanged();
+    AfterZoom();
+}
+
+const QString TMapPage::MapName() const {
+    return mapName_->text();
+}
+
+void TMapPage::ApplyDisplay() {
+    map_->SetShowGraticule(static_cast<TShowGrat>(std::clamp(display_.GratDisplayMode, 0, 3)));
+    map_->SetColorGraticule(ToQColor(display_.GratColor));
+    map_->SetGratLineDist(display_.GratDistance());
+    map_->SetAntiAlias(display_.AntiAlias);
+    if (!iconsFromStrip_) {
+        iconNormal_ = DrawnMark(false, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
+        iconSelected_ = DrawnMark(true, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
+    }
+    map_->Render();
+    map_->update();
+}
+
+void TMapPage::ReloadDisplay() {
+    displayBox_->Reload();
+    ApplyDisplay();
+}
+
+void TMapPage::SetPhotoIcons(const QPixmap& strip) {
+    iconsFromStrip_ = strip.width() >= 3 * kIconSize && strip.height() >= kIconSize;
+    if (iconsFromStrip_) {
+        const QImage image = strip.toImage();
+        iconNormal_ = MaskedIcon(image, 0);
+        iconSelected_ = MaskedIcon(image, 1);
+    }
+    ApplyDisplay();
+}
+
+void TMapPage::PhotosChanged() {
+    photosValid_ = false;
+    map_->Render();
+    map_->update();
+}
+
+bool TMapPage::MarkPhotos() const {
+    return markPhotos_->isChecked();
+}
+
+bool TMapPage::ShowScale() const {
+    return display_.ShowScale;
+}
+
+int TMapPage::PosFilter() const {
+    return posFilter_->currentIndex();
+}
+
+// ---- zoom and pan
+
+void TMapPage::ZoomTo(double magnification) {
+    fitPending_ = false;
+    const TPixel centre = map_->ScreenToImage({map_->width() / 2, map_->height() / 2});
+    map_->SuspendPainting(true);
+    map_->SetMagnification(magnification);
+    map_->CenterOnPixel(centre);
+    map_->SuspendPainting(false);
+    AfterZoom();
+}
+
+void TMapPage::ZoomIn() {
+    ZoomTo(map_->Magnification() * kZoomStep);
+}
+
+void TMapPage::ZoomOut() {
+    ZoomTo(map_->Magnification() / kZoomStep);
+}
+
+void TMapPage::ZoomOneToOne() {
+    ZoomTo(1);
+}
+
+void TMapPage::ZoomWheel(double steps) {
+    ZoomTo(map_->Magnification() * std::pow(kWheelZoomStep, steps));
+}
+
+void TMapPage::ZoomFit() {
+    map_->ZoomToFit();
+    AfterZoom();
+}
+
+void TMapPage::AfterZoom() {
+    UpdateMagnificationField();
+    UpdateScrollBars();
+}
+
+void TMapPage::UpdateMagnificationField() {
+    const QString text = QString::number(map_->Magnification() * 100, 'f', 0) + "%";
+    magField_->setText(text);
+    statusMag_->setText(text);
+}
+
+void TMapPage::UpdateScrollBars() {
+    const double mag = map_->Magnification();
+    const auto update = [mag](QScrollBar* bar, int viewSize, int imageSize, int pan) {
+        const int page = std::max(1, RoundEven(viewSize / mag));
+        const QSignalBlocker block(bar);
+        bar->setPageStep(page);
+        bar->setSingleStep(std::max(1, page / 10));
+        // Positions run to the image size less what one page shows.
+        bar->setRange(0, imageSize * mag > viewSize ? std::max(0, imageSize - page) : 0);
+        bar->setValue(pan);
+    };
+    update(hScroll_, map_->width(), map_->MapWidth(), map_->PanX());
+    update(vScroll_, map_->height(), map_->MapHeight(), map_->PanY());
+}
+
+void TMapPage::SetMouseMode(TMouseActMode mode) {
+    map_->SetMouseAction(mode);
+    modePan_->setChecked(mode == maPan);
+    modeZoomWind_->setChecked(mode == maZoomWind);
+    modeDistance_->setChecked(mode == maRubberBand);
+    if (mode != maRubberBand && measuring_) EndDistance();
+}
+
+void TMapPage::ToggleControls() {
+    panel_->setHidden(!panel_->isHidden());
+    map_->ConfinePan();
+    UpdateScrollBars();
+}
+
+bool TMapPage::ControlsVisible() const {
+    return !panel_->isHidden();
+}
+
+void TMapPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+// ---- copy commands and highlight
+
+void TMapPage::CopyImageToClipboard() {
+    map_->CopyViewToClipboard();
+}
+
+void TMapPage::CopyCursorPositionToClipboard() {
+    const TPixel p = map_->MouseDownPixel();
+    bool validLat = false, validLong = false;
+    const double lat = map_->Calibration().PixelToLat(p.X, p.Y, validLat);
+    const double lon = map_->Calibration().PixelToLong(p.X, p.Y, validLong);
+    if (!validLat || !validLong || map_->MapImageName().empty()) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(PositionClipboardText(lat, lon, 0)));
+    if (OnPositionCopied) OnPositionCopied();
+}
+
+void TMapPage::SetHighlight(double lat, double lon) {
+    highlightLat_ = lat;
+    highlightLong_ = lon;
+    map_->Render();
+    map_->update();
+}
+
+// ---- the cursor
+
+bool TMapPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != map_) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        MapMouseMove(P(mouse->position().toPoint()), mouse->buttons() != Qt::NoButton);
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        MapDoubleClick();
+        break;
+    case QEvent::Wheel: {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0) ZoomWheel(delta / 120.0);
+        return true;
+    }
+    case QEvent::Resize:
+    case QEvent::Show:
+        QTimer::singleShot(0, this, [this] {
+            if (fitPending_ && map_->isVisible()) {
+                fitPending_ = false;
+                map_->ZoomToFit();
+            }
+            AfterZoom();
+        });
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TMapPage::MapMouseMove(TPixel screen, bool buttonHeld) {
+    if (map_->MapImageName().empty()) {
+        ClearStatus();
+        return;
+    }
+    const TPixel image = map_->ScreenToImage(screen);
+    lastCursor_ = image;
+    ShowStatus(image);
+    if (!cursorValid_) return;
+    bool valid = false;
+    const double lat = map_->Calibration().PixelToLat(image.X, image.Y, valid);
+    const double lon = map_->Calibration().PixelToLong(image.X, image.Y, valid);
+    if (measuring_) {
+        const double km = totalKm_ + SphericalDistance(kEarthRadius, anchorLat_, anchorLong_, lat, lon) * 0.001;
+        char number[64];
+        std::snprintf(number, sizeof number, "%.3f", km);
+        distance_->setText(QString::fromStdString(bf_.Translate(Tr("Distance from")) + " [" +
+                                                  CoordText(anchorLat_, true, 4) + ", " +
+                                                  CoordText(anchorLong_, false, 4) + "] = " + number + " km"));
+        return;
+    }
+    if (!buttonHeld && map_->MouseAction() != maRubberBand && MarkPhotos()) SelectNearest(lat, lon);
+}
+
+std::string TMapPage::CoordText(double value, bool latitude, int decimals) const {
+    return latitude ? LatToText(format_.Format, decimals, value) : LongToText(format_.Format, decimals, value);
+}
+
+void TMapPage::ShowStatus(TPixel image) {
+    bool validLat = false, validLong = false;
+    const double lat = map_->Calibration().PixelToLat(image.X, image.Y, validLat);
+    const double lon = map_->Calibration().PixelToLong(image.X, image.Y, validLong);
+    cursorValid_ = validLat && validLong;
+    statusX_->setText(QString::number(image.X));
+    statusY_->setText(QString::number(image.Y));
+    statusLat_->setText(cursorValid_ ? QString::fromStdString(CoordText(lat, true, format_.Decimals)) : QString());
+    statusLong_->setText(cursorValid_ ? QString::fromStdString(CoordText(lon, false, format_.Decimals)) : QString());
+    UpdateMagnificationField();
+}
+
+void TMapPage::ClearStatus() {
+    cursorValid_ = false;
+    statusX_->clear();
+    statusY_->clear();
+    statusLat_->clear();
+    statusLong_->clear();
+}
+
+QStringList TMapPage::StatusFields() const {
+    return {statusX_->text(), statusY_->text(), statusLat_->text(), statusLong_->text(), statusMag_->text()};
+}
+
+QString TMapPage::DistanceText() const {
+    return distance_->isHidden() ? QString() : distance_->text();
+}
+
+const std::vector<TPhotoPosition>& TMapPage::Photos() {
+    if (!photosValid_) {
+        photos_ = PhotoPositions(db_, PosFilter());
+        photosValid_ = true;
+    }
+    return photos_;
+}
+
+void TMapPage::SelectNearest(double lat, double lon) {
+    TNearestPhotos nearest = NearestPhotos(Photos(), lat, lon);
+    if (nearest.Entries.empty() || nearest.Entries.front() == selectedPhoto_) return;
+    nearest_ = std::move(nearest.Entries);
+    selectedPhoto_ = nearest_.front();
+    cycleIndex_ = 0;
+    map_->Render();
+    map_->update();
+    ShowPreview(selectedPhoto_);
+    if (nearest_.size() > 1)
+        cycle_->start();
+    else
+        cycle_->stop();
+}
+
+bool TMapPage::PreviewCycling() const {
+    return cycle_->isActive();
+}
+
+void TMapPage::CyclePreview() {
+    if (nearest_.empty()) return;
+    cycleIndex_ = (cycleIndex_ + 1) % nearest_.size();
+    ShowPreview(nearest_[cycleIndex_]);
+}
+
+void TMapPage::ShowPreview(int entry) {
+    previewPhoto_ = entry;
+    if (entry < 1 || entry > db_.NumEntries()) {
+        preview_->clear();
+        previewName_->clear();
+        return;
+    }
+    const TGeoDBEntry e = db_.GetEntry(entry);
+    previewName_->setText(QString::fromStdString(e.Name));
+    char thumb[40];
+    std::snprintf(thumb, sizeof thumb, "=thumbnail_%08d.jpg", static_cast<int>(e.ItemId));
+    const int n = db_.FindEntry(thumb);
+    QPixmap picture;
+    TMemoryStream bytes;
+    TBlobHeader header;
+    if (n > 0 && db_.RetrieveBLOB(n, bytes, header))
+        picture.loadFromData(bytes.Data.data(), static_cast<uint>(bytes.Data.size()));
+    preview_->setPixmap(picture);
+}
+
+void TMapPage::MapDoubleClick() {
+    if (!MarkPhotos() || measuring_ || map_->MouseAction() == maRubberBand || map_->MapImageName().empty()) return;
+    const TPixel p = map_->MouseDownPixel();
+    bool validLat = false, validLong = false;
+    const double lat = map_->Calibration().PixelToLat(p.X, p.Y, validLat);
+    const double lon = map_->Calibration().PixelToLong(p.X, p.Y, validLong);
+    if (!validLat || !validLong) return;
+    const int entry = NearestPhoto(PhotoPositions(db_, pfAllPhotos), lat, lon);
+    if (entry > 0 && OnShowPhoto) OnShowPhoto(entry);
+}
+
+// ---- distance measurement
+
+void TMapPage::BeginDistance(TPixel image) {
+    bool validLat = false, validLong = false;
+    anchorLat_ = map_->Calibration().PixelToLat(image.X, image.Y, validLat);
+    anchorLong_ = map_->Calibration().PixelToLong(image.X, image.Y, validLong);
+    totalKm_ = 0;
+    measuring_ = true;
+    distance_->clear();
+    distance_->show();
+}
+
+void TMapPage::ContinueDistance(TPixel image) {
+    bool valid = false;
+    const double lat = map_->Calibration().PixelToLat(image.X, image.Y, valid);
+    const double lon = map_->Calibration().PixelToLong(image.X, image.Y, valid);
+    totalKm_ += SphericalDistance(kEarthRadius, anchorLat_, anchorLong_, lat, lon) * 0.001;
+    anchorLat_ = lat;
+    anchorLong_ = lon;
+}
+
+void TMapPage::EndDistance() {
+    measuring_ = false;
+    distance_->hide();
+}
+
+// ---- drawing over the map
+
+void TMapPage::DataRendered(TGeoMap&, QPainter& p) {
+    if (map_->MapImageName().empty()) return;
+    if (MarkPhotos()) DrawPhotoMarks(p);
+    DrawHighlight(p);
+    if (ShowScale()) DrawScaleBar(p);
+}
+
+void TMapPage::DrawPhotoMarks(QPainter& p) {
+    const TCalibration& calibration = map_->Calibration();
+    for (const TPhotoPosition& photo : Photos()) {
+        if (!map_->InsideMapCorners(photo.Lat, photo.Long)) continue;
+        int x = 0, y = 0;
+        if (!calibration.LatLongToPixel(photo.Lat, photo.Long, x, y)) continue;
+        const TPixel s = map_->ImageToScreen({x, y});
+        p.drawImage(QPoint(s.X - kIconSize / 2, s.Y - kIconSize / 2),
+                    photo.Entry == selectedPhoto_ ? iconSelected_ : iconNormal_);
+    }
+}
+
+void TMapPage::DrawHighlight(QPainter& p) {
+    if (highlightLat_ == 0 && highlightLong_ == 0) return;
+    int x = 0, y = 0;
+    if (!map_->Calibration().LatLongToPixel(highlightLat_, highlightLong_, x, y)) return;
+    const TPixel s = map_->ImageToScreen({x, y});
+    const QPoint centre(s.X, s.Y);
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ToQColor(display_.PhotoColBG), 2));
+    for (int r = 15; r >= 11; --r) p.drawEllipse(centre, r, r);
+    p.setPen(QPen(ToQColor(display_.PhotoColFG), 1));
+    p.drawEllipse(centre, 16, 16);
+    p.drawEllipse(centre, 10, 10);
+    p.restore();
+}
+
+void TMapPage::DrawScaleBar(QPainter& p) {
+    const TScaleBar bar = ViewScaleBar(map_->ViewState(), map_->Calibration());
+    if (!bar.Valid) return;
+    p.save();
+    p.setPen(Qt::black);
+    p.setBrush(QColor(255, 255, 224));
+    p.drawRect(QRect(QPoint(10, 10), QPoint(bar.LengthPixels + 11, 30)));
+    QFont font = p.font();
+    font.setPointSize(8);
+    p.setFont(font);
+    const QString label = QString::fromStdString(bar.Label);
+    const QFontMetrics metrics(font);
+    const int x = (bar.LengthPixels - metrics.horizontalAdvance(label) + 1) / 2 + 10;
+    p.drawText(x, 12 + metrics.ascent(), label);
+    p.restore();
+}
+
+}  // namespace velmora
