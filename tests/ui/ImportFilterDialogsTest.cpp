@@ -23,6 +23,7 @@
 #include "KVL_GeoDB.h"
 #include "LanguageFiles.h"
 #include "MemFileSystem.h"
+#include "MainWindowHome.h"
 #include "ScriptedPrompt.h"
 #include "ScriptedSelect.h"
 #include "ShellFiles.h"
@@ -360,15 +361,10 @@ TEST_F(FilterDialogs, ScriptEditorLoadsTheTemplateAndSavesUnderTheProposedName) 
 
 // --- the main window's commands
 
-class FilterCommands : public ::testing::Test {
+class FilterCommands : public TMainWindowHome {
 protected:
     void SetUp() override {
-        ::setenv("VELMORA_HOME", home.Dir().c_str(), 1);
-        ::setenv("VELMORA_SETTINGS", (config / "velmora.conf").c_str(), 1);
-        PrepareHomeDirectory(store, home.Dir(), SourceDir() + "data");
-        WriteBytes(home / "velmora.itl", ReadBytes(home / "velmora.language.english"));
-        fs::create_directories(home / "work");
-        store.Write("WorkDir", home / "work/");
+        TMainWindowHome::SetUp();
         const std::string base = home / "trip";
         TGeoDB db;
         db.SetDBName(base);
@@ -380,13 +376,9 @@ protected:
         store.Write("LastDB", base);
     }
     void TearDown() override {
-        ::unsetenv("VELMORA_HOME");
-        ::unsetenv("VELMORA_SETTINGS");
+        TMainWindowHome::TearDown();
     }
 
-    TTempHome home;
-    TTempHome config;
-    TQSettingsStore store{config / "velmora.conf"};
     TScriptedPrompt prompt;
     TScriptedSelect select;
 };

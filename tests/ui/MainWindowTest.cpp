@@ -15,6 +15,7 @@
 
 #include "AppSession.h"
 #include "KVL_GeoDB.h"
+#include "MainWindowHome.h"
 #include "ScriptedPrompt.h"
 #include "ShellFiles.h"
 #include "ShellFixture.h"
@@ -27,19 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public TMainWindowHome {
 protected:
     void SetUp() override {
-        ::setenv("VELMORA_HOME", home.Dir().c_str(), 1);
-        ::setenv("VELMORA_SETTINGS", (config / "velmora.conf").c_str(), 1);
-        PrepareHomeDirectory(store, home.Dir(), SourceDir() + "data");
-        WriteBytes(home / "velmora.itl", ReadBytes(home / "velmora.language.english"));
-        fs::create_directories(home / "work");
-        store.Write("WorkDir", home / "work/");
+        TMainWindowHome::SetUp();
     }
     void TearDown() override {
-        ::unsetenv("VELMORA_HOME");
-        ::unsetenv("VELMORA_SETTINGS");
+        TMainWindowHome::TearDown();
     }
 
     // A database of `photos` photos (the first one with a position) and one
@@ -78,9 +73,6 @@ protected:
         EXPECT_TRUE(window.close());
     }
 
-    TTempHome home;
-    TTempHome config;
-    TQSettingsStore store{config / "velmora.conf"};
     TScriptedPrompt prompt;
 };
 

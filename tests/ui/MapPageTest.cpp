@@ -24,6 +24,7 @@
 #include "Imaging.h"
 #include "KVL_GeoDB.h"
 #include "PhotoPositions.h"
+#include "MainWindowHome.h"
 #include "ScriptedPrompt.h"
 #include "ScriptedSelect.h"
 #include "ShellFiles.h"
@@ -140,15 +141,10 @@ int StoreAlps(TGeoDB& db, const std::string& dir) {
     return entry;
 }
 
-class MapPage : public ::testing::Test {
+class MapPage : public TMainWindowHome {
 protected:
     void SetUp() override {
-        ::setenv("VELMORA_HOME", home.Dir().c_str(), 1);
-        ::setenv("VELMORA_SETTINGS", (config / "velmora.conf").c_str(), 1);
-        PrepareHomeDirectory(store, home.Dir(), SourceDir() + "data");
-        WriteBytes(home / "velmora.itl", ReadBytes(home / "velmora.language.english"));
-        fs::create_directories(home / "work");
-        store.Write("WorkDir", home / "work/");
+        TMainWindowHome::SetUp();
         store.Write("ExpertMode", "TRUE");
         // Photos 1 and 2 at the same place, 3 elsewhere, 4 without position.
         TGeoDB db;
@@ -168,8 +164,7 @@ protected:
         store.Write("LastDB", home / "trip");
     }
     void TearDown() override {
-        ::unsetenv("VELMORA_HOME");
-        ::unsetenv("VELMORA_SETTINGS");
+        TMainWindowHome::TearDown();
     }
     std::unique_ptr<TFrmMain> Start() {
         auto window = std::make_unique<TFrmMain>(&prompt, &select);
@@ -201,9 +196,6 @@ protected:
         return {};
     }
 
-    TTempHome home;
-    TTempHome config;
-    TQSettingsStore store{config / "velmora.conf"};
     TScriptedPrompt prompt;
     TScriptedSelect select;
     int photo[4] = {};

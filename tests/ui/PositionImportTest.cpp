@@ -24,6 +24,7 @@
 #include "EntrySelection.h"
 #include "ImportProcessor.h"
 #include "KVL_GeoDB.h"
+#include "MainWindowHome.h"
 #include "ScriptedPrompt.h"
 #include "ShellFiles.h"
 #include "ShellFixture.h"
@@ -90,16 +91,11 @@ constexpr char kNmeaLog[] =
 
 constexpr char kCsvFilterName[] = "Comma separated lat, long, alt (m), yyyy-MM-dd, H:m:s";
 
-class PositionImport : public ::testing::Test {
+class PositionImport : public TMainWindowHome {
 protected:
     void SetUp() override {
-        ::setenv("VELMORA_HOME", home.Dir().c_str(), 1);
-        ::setenv("VELMORA_SETTINGS", (config / "velmora.conf").c_str(), 1);
-        PrepareHomeDirectory(store, home.Dir(), SourceDir() + "data");
-        WriteBytes(home / "velmora.itl", ReadBytes(home / "velmora.language.english"));
-        fs::create_directories(home / "work");
+        TMainWindowHome::SetUp();
         fs::create_directories(home / "gps");
-        store.Write("WorkDir", home / "work/");
         MakeDatabase();
     }
     void TearDown() override {
@@ -108,8 +104,7 @@ protected:
             EXPECT_TRUE(window->close());
             window.reset();
         }
-        ::unsetenv("VELMORA_HOME");
-        ::unsetenv("VELMORA_SETTINGS");
+        TMainWindowHome::TearDown();
     }
 
     // A photo, then the shipped import filters, then one position-data
@@ -177,9 +172,6 @@ protected:
     }
     int Find(const std::string& name) { return FindDocument(window->GeoDB1(), name, btPositionData); }
 
-    TTempHome home;
-    TTempHome config;
-    TQSettingsStore store{config / "velmora.conf"};
     TScriptedPrompt prompt;
     TScriptedNames names;
     std::unique_ptr<TFrmMain> window;

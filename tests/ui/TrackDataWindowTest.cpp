@@ -21,6 +21,7 @@
 #include "DocumentNames.h"
 #include "EntrySelection.h"
 #include "KVL_GeoDB.h"
+#include "MainWindowHome.h"
 #include "ScriptedPrompt.h"
 #include "ScriptedSelect.h"
 #include "ShellFixture.h"
@@ -238,15 +239,10 @@ TEST_F(TrackDataWindow, RowKeyboardAndMarkerSelectPhotoAndTrackPoint) {
 }
 
 // The main window keeps the window with its lists until another database opens.
-class TrackDataFromMainWindow : public ::testing::Test {
+class TrackDataFromMainWindow : public TMainWindowHome {
 protected:
     void SetUp() override {
-        ::setenv("VELMORA_HOME", home.Dir().c_str(), 1);
-        ::setenv("VELMORA_SETTINGS", (config / "velmora.conf").c_str(), 1);
-        PrepareHomeDirectory(store, home.Dir(), SourceDir() + "data");
-        WriteBytes(home / "velmora.itl", ReadBytes(home / "velmora.language.english"));
-        fs::create_directories(home / "work");
-        store.Write("WorkDir", home / "work/");
+        TMainWindowHome::SetUp();
         TBabelfish2000 bf("velmora");
         bf.LoadTranslations(ReadBytes(home / "velmora.language.english"));
         TGeoDB db;
@@ -261,8 +257,7 @@ protected:
             EXPECT_TRUE(main->close());
             main.reset();
         }
-        ::unsetenv("VELMORA_HOME");
-        ::unsetenv("VELMORA_SETTINGS");
+        TMainWindowHome::TearDown();
     }
     // Opens the window from the main window; `act` runs while it is shown.
     void OpenWindow(const std::function<void(TFrmExtractTrackData&)>& act, bool fromMenu = false) {
@@ -286,9 +281,6 @@ protected:
         EXPECT_TRUE(seen);
     }
 
-    TTempHome home;
-    TTempHome config;
-    TQSettingsStore store{config / "velmora.conf"};
     TScriptedPrompt prompt;
     TScriptedSelect select;
     TTrackDataFixture data;
