@@ -33,6 +33,11 @@ std::string FileNameOf(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+bool IsMapImageName(const std::string& path) {
+    const std::string ext = Lower(fs::path(path).extension().string());
+    return ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+}
+
 bool IsBlobOfKind(const TGeoDBEntry& e, int kind) {
     return e.ItemType == itBLOB && e.Tag == kind;
 }
@@ -202,7 +207,9 @@ TMapImportResult ImportMapFile(TGeoDB& db, const std::string& calFile, double no
     const std::string candidates[] = {named, (fs::path(calFile).parent_path() / nameOnly).string(), nameOnly};
     std::string image;
     for (const std::string& c : candidates) {
-        if (!c.empty() && fs::is_regular_file(c)) {
+        // The name comes from the file being imported: only a map image may
+        // be taken along, never whatever other file it names.
+        if (!c.empty() && IsMapImageName(c) && fs::is_regular_file(c)) {
             image = c;
             break;
         }

@@ -70,8 +70,9 @@ struct TMapImportResult {
 };
 
 // Imports a calibration file and its image (found as the "map" attribute
-// names it, then beside the calibration file, then in the current folder)
-// as two new entries under their file names.
+// names it, then beside the calibration file, then in the current folder;
+// only a ".jpg", ".jpeg" or ".bmp" file counts) as two new entries under
+// their file names.
 TMapImportResult ImportMapFile(TGeoDB& db, const std::string& calFile, double now);
 
 struct TMapExportResult {

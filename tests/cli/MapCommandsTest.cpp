@@ -83,6 +83,12 @@ TEST_F(MapCommandsTest, ImportRefusesFilesItCannotUse) {
     TRun r = Maps({"import", P("maps"), P("nocal.xml")});
     EXPECT_EQ(r.Status, 2);
     EXPECT_NE(r.Err.find("nocal.xml"), std::string::npos) << r.Err;
+    // A calibration may name any file: only a map image is taken along.
+    WriteFileBytes(P("secret.txt"), "not for the database");
+    WriteFileBytes(P("greedy.xml"), CalibrationText(P("secret.txt"), "Greedy"));
+    r = Maps({"import", P("maps"), P("greedy.xml")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("secret.txt"), std::string::npos) << r.Err;
     WriteFileBytes(P("lonely.xml"), CalibrationText("lonely.jpg", "Lonely"));
     r = Maps({"import", P("maps"), P("lonely.xml")});
     EXPECT_EQ(r.Status, 2);
