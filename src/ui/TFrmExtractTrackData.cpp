@@ -235,12 +235,7 @@ void TFrmExtractTrackData::LoadMapClick() {
         ShowMessageBox(prompt_, bf_.Translate("MSG_NOMAPS_AVAILABLE"), mtInformation, {mbOK});
         return;
     }
-    TSelectorRequest request;
-    request.Db = &db_;
-    request.Title = bf_.Translate("MSG_SELECT_MAP");
-    request.TypeMask = KindBit(btMapCal);
-    request.KindItem = btMapCal;
-    request.KindChoice = false;
+    TSelectorRequest request = FixedKindRequest(db_, bf_.Translate("MSG_SELECT_MAP"), btMapCal, false);
     request.Entries = maps;
     const std::vector<int> chosen = select_.SelectEntries(request);
     if (chosen.empty()) return;

@@ -99,12 +99,7 @@ void TFrmMain::MenLoadMapClick() {
             ShowMapMessage("MSG_NOMAPS_AVAILABLE", {}, mtInformation);
             return;
         }
-        TSelectorRequest request;
-        request.Db = &geoDB1_;
-        request.Title = bf_->Translate("MSG_SELECT_MAP");
-        request.TypeMask = KindBit(btMapCal);
-        request.KindItem = btMapCal;
-        request.KindChoice = false;
+        TSelectorRequest request = FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
         const std::vector<int> chosen = select_->SelectEntries(request);
         if (chosen.empty()) return;
         MenMapWindowClick();
@@ -135,12 +130,7 @@ void TFrmMain::MenExportMapClick() {
             ShowMapMessage("MSG_NOMAPS_AVAILABLE", {}, mtInformation);
             return;
         }
-        TSelectorRequest select;
-        select.Db = &geoDB1_;
-        select.Title = bf_->Translate("MSG_SELECT_MAP");
-        select.TypeMask = KindBit(btMapCal);
-        select.KindItem = btMapCal;
-        select.KindChoice = false;
+        TSelectorRequest select = FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
         const std::vector<int> chosen = select_->SelectEntries(select);
         if (chosen.empty()) return;
         const int entry = chosen.front();
@@ -177,13 +167,7 @@ void TFrmMain::MenMapFromOtherDBClick() {
             ShowMapMessage("MSG_NOSUCHDATA_AVAILABLE", {}, mtInformation);
             return;
         }
-        TSelectorRequest select;
-        select.Db = &other;
-        select.Title = bf_->Translate("MSG_SELECT_MAP");
-        select.TypeMask = KindBit(btMapCal);
-        select.KindItem = btMapCal;
-        select.KindChoice = false;
-        select.Multiple = true;
+        TSelectorRequest select = FixedKindRequest(other, bf_->Translate("MSG_SELECT_MAP"), btMapCal, true);
         const std::vector<int> chosen = select_->SelectEntries(select);
         if (chosen.empty()) return;
         const TMapCopyResult result = CopyMapsFromOtherDb(geoDB1_, other, chosen);
@@ -218,12 +202,7 @@ void TFrmMain::ShowPhotoPositionInMap(int entry) {
             }
             int chosen = maps.front();
             if (maps.size() > 1) {
-                TSelectorRequest select;
-                select.Db = &geoDB1_;
-                select.Title = bf_->Translate("MSG_SELECT_MAP");
-                select.TypeMask = KindBit(btMapCal);
-                select.KindItem = btMapCal;
-                select.KindChoice = false;
+                TSelectorRequest select = FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
                 select.Entries = maps;
                 const std::vector<int> picked = select_->SelectEntries(select);
                 if (picked.empty()) return;
