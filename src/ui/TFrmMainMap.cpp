@@ -66,7 +66,8 @@ void TFrmMain::ShowMapDisplay() {
     if (mapPage_ != nullptr) mapPage_->ReloadDisplay();
 }
 
-void TFrmMain::ShowMapMessage(const std::string& key, const std::vector<std::string>& params, TMsgDlgType type) {
+void TFrmMain::ShowMapMessage(const std::string& key, const std::vector<std::string>& params,
+                              TMsgDlgType type) {
     if (!key.empty()) ShowMessageBox(*prompt_, bf_->Translate(key, params), type, {mbOK});
 }
 
@@ -99,7 +100,8 @@ void TFrmMain::MenLoadMapClick() {
             ShowMapMessage("MSG_NOMAPS_AVAILABLE", {}, mtInformation);
             return;
         }
-        TSelectorRequest request = FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
+        TSelectorRequest request =
+            FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
         const std::vector<int> chosen = select_->SelectEntries(request);
         if (chosen.empty()) return;
         MenMapWindowClick();
@@ -120,7 +122,8 @@ void TFrmMain::MenImportMapClick() {
         settings.SetLastMapDir(FolderOf(*file));
         const TMapImportResult result = ImportMapFile(geoDB1_, *file, MapNow());
         if (result.CalEntry > 0) RefreshKeepingRow(dbPage_->SelectedRow());
-        ShowMapMessage(result.Message.Key, result.Message.Params, result.CalEntry > 0 ? mtInformation : mtError);
+        ShowMapMessage(result.Message.Key, result.Message.Params,
+                       result.CalEntry > 0 ? mtInformation : mtError);
     });
 }
 
@@ -130,7 +133,8 @@ void TFrmMain::MenExportMapClick() {
             ShowMapMessage("MSG_NOMAPS_AVAILABLE", {}, mtInformation);
             return;
         }
-        TSelectorRequest select = FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
+        TSelectorRequest select =
+            FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
         const std::vector<int> chosen = select_->SelectEntries(select);
         if (chosen.empty()) return;
         const int entry = chosen.front();
@@ -171,7 +175,8 @@ void TFrmMain::MenMapFromOtherDBClick() {
         const std::vector<int> chosen = select_->SelectEntries(select);
         if (chosen.empty()) return;
         const TMapCopyResult result = CopyMapsFromOtherDb(geoDB1_, other, chosen);
-        for (const TMapMessage& problem : result.Problems) ShowMapMessage(problem.Key, problem.Params, mtError);
+        for (const TMapMessage& problem : result.Problems)
+            ShowMapMessage(problem.Key, problem.Params, mtError);
         RefreshKeepingRow(dbPage_->SelectedRow());
         MenMapWindowClick();
         if (result.LastCalEntry > 0) LoadMapEntry(result.LastCalEntry);
@@ -202,7 +207,8 @@ void TFrmMain::ShowPhotoPositionInMap(int entry) {
             }
             int chosen = maps.front();
             if (maps.size() > 1) {
-                TSelectorRequest select = FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
+                TSelectorRequest select =
+                    FixedKindRequest(geoDB1_, bf_->Translate("MSG_SELECT_MAP"), btMapCal, false);
                 select.Entries = maps;
                 const std::vector<int> picked = select_->SelectEntries(select);
                 if (picked.empty()) return;
