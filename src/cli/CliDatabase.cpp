@@ -102,4 +102,13 @@ void RefuseDatabaseFile(const TDbName& db, const std::string& target) {
                           "; choose another OUT");
 }
 
+void CloseAndPrintStored(TGeoDB& db, int n, std::ostream& out) {
+    const TGeoDBEntry e = db.GetEntry(n);
+    db.SetDBName("");
+    out << "entry: " << n << "\n"
+        << "ItemId: " << e.ItemId << "\n"
+        << "name: " << e.Name << "\n"
+        << "size: " << e.Size << "\n";
+}
+
 }  // namespace velmora

@@ -5,6 +5,7 @@
 // missing) before anything is written.
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ struct TEntrySelector {
 TEntrySelector ParseSelector(const std::string& arg);
 // The entry number; ECliFailure when there is no such entry.
 int FindSelected(TGeoDB& db, const TEntrySelector& sel);
+
+// Closes `db` and prints the stored entry `n` (read before closing) as
+// "entry:", "ItemId:", "name:" and "size:" lines.
+void CloseAndPrintStored(TGeoDB& db, int n, std::ostream& out);
 
 // ECliFailure unless `folder` is empty (the current one) or an existing folder.
 void RequireFolder(const std::filesystem::path& folder);

@@ -111,12 +111,7 @@ int Add(const TCliArgs& a, std::ostream& out, std::ostream&) {
     TBlobHeader header;
     header.Clear();
     const int n = geo.AddBlobFromFileNamed(file, nameSource, fields, header);
-    const TGeoDBEntry e = geo.GetEntry(n);
-    geo.SetDBName("");
-    out << "entry: " << n << "\n"
-        << "ItemId: " << e.ItemId << "\n"
-        << "name: " << e.Name << "\n"
-        << "size: " << e.Size << "\n";
+    CloseAndPrintStored(geo, n, out);
     return kExitOk;
 }
 

@@ -129,12 +129,7 @@ int ImportXmlCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
     if (n == 0)
         throw ECliFailure(Quoted(file) +
                           " holds no position data (no <replist ...KVLCSuite...> line); nothing stored");
-    const TGeoDBEntry e = geo.GetEntry(n);
-    geo.SetDBName("");
-    out << "entry: " << n << "\n"
-        << "ItemId: " << e.ItemId << "\n"
-        << "name: " << e.Name << "\n"
-        << "size: " << e.Size << "\n";
+    CloseAndPrintStored(geo, n, out);
     return kExitOk;
 }
 
