@@ -99,6 +99,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     ConnectFilterCommands();
     ConnectMapCommands();
     ConnectGeotagCommands();
+    ConnectCalibrationCommands();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -138,6 +139,7 @@ void TFrmMain::CreatePages() {
     };
 
     CreateMapPage();
+    CreateAlbumPage();
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");

@@ -148,6 +148,24 @@ private:
     std::unique_ptr<TFrmExtractTrackData, TTrackDataWindowDeleter> trackDataWindow_;
 
 public:
+    // --- database view (TFrmMainDatabase.cpp, TDatabasePage)
+    // (section of the database-view work)
+
+public:
+    // --- photo album page and thumbnail strips (TFrmMainAlbum.cpp)
+    // (section of the thumbnail-strip work)
+
+private:
+    void CreateAlbumPage();
+
+public:
+    // --- map calibration procedure and map extension (TFrmMainCalibration.cpp)
+    // (section of the calibration work)
+
+private:
+    void ConnectCalibrationCommands();
+
+public:
     // --- import filter commands (TFrmMainFilters.cpp)
     // The simple-filter dialog.
     void UseImportWizzardClick();

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -160,9 +161,12 @@ TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display,
     connect(copyPosition, &QAction::triggered, this, &TMapPage::CopyCursorPositionToClipboard);
     map_->addActions({copyImage, copyPosition});
 
-    panel_ = new QWidget(this);
+    sideTabs_ = new QTabWidget(this);
+    sideTabs_->setObjectName("MapSideTabs");
+    panel_ = new QWidget(sideTabs_);
     panel_->setObjectName("PanelMapControls");
     CreateSidePanel(panel_);
+    sideTabs_->addTab(panel_, "BF_Options");
 
     auto* status = new QWidget(this);
     status->setObjectName("MapStatusLine");
@@ -192,7 +196,7 @@ TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display,
     mapArea->addWidget(hScroll_, 1, 0);
     auto* middle = new QHBoxLayout;
     middle->addLayout(mapArea, 1);
-    middle->addWidget(panel_);
+    middle->addWidget(sideTabs_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(bar);
@@ -387,13 +391,13 @@ void TMapPage::SetMouseMode(TMouseActMode mode) {
 }
 
 void TMapPage::ToggleControls() {
-    panel_->setHidden(!panel_->isHidden());
+    sideTabs_->setHidden(!sideTabs_->isHidden());
     map_->ConfinePan();
     UpdateScrollBars();
 }
 
 bool TMapPage::ControlsVisible() const {
-    return !panel_->isHidden();
+    return !sideTabs_->isHidden();
 }
 
 void TMapPage::resizeEvent(QResizeEvent* event) {
@@ -429,9 +433,15 @@ void TMapPage::SetHighlight(double lat, double lon) {
 bool TMapPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched != map_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        MapMouseMove(P(mouse->position().toPoint()), mouse->buttons() != Qt::NoButton);
+        if (OnMapMouse && !map_->MapImageName().empty() &&
+            OnMapMouse(*mouse, map_->ScreenToImage(P(mouse->position().toPoint()))))
+            return true;
+        if (event->type() == QEvent::MouseMove)
+            MapMouseMove(P(mouse->position().toPoint()), mouse->buttons() != Qt::NoButton);
         break;
     }
     case QEvent::MouseButtonDblClick:

@@ -20,6 +20,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QScrollBar;
+class QTabWidget;
+class QMouseEvent;
 class QTimer;
 class QToolButton;
 
@@ -97,6 +99,13 @@ public:
     std::function<void()> OnPositionCopied;
     // The graticule settings changed on the page; the window stores them.
     std::function<void()> OnDisplayChanged;
+    // Mouse presses, moves and releases over the map reach this first (the
+    // calibration procedure); true consumes the event.
+    std::function<bool(QMouseEvent& event, TPixel image)> OnMapMouse;
+
+    // The side panel's pages: "BF_Options" at first; the window adds the
+    // photo strip, the calibration page and others.
+    QTabWidget& SideTabs() { return *sideTabs_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,6 +140,7 @@ private:
     TGeoMap* map_ = nullptr;
     QScrollBar* hScroll_ = nullptr;
     QScrollBar* vScroll_ = nullptr;
+    QTabWidget* sideTabs_ = nullptr;
     QWidget* panel_ = nullptr;
     TMapDisplayBox* displayBox_ = nullptr;
     QLabel* mapName_ = nullptr;
