@@ -97,11 +97,11 @@ void TDatabaseAdmin::CreateDatabase(const std::string& file) {
     c_.Db.SetRevision(2);
     c_.Db.SetDescription("");
     PushReopenList(c_.Store, base + ".kvlgds");
-    AddImportFilters();
+    AddImportFilters(c_.Db, c_.HomeDir, Now());
 }
 
-void TDatabaseAdmin::AddImportFilters() {
-    for (const auto& [name, file] : ImportFilterFiles(c_.HomeDir)) {
+void AddImportFilters(TGeoDB& db, const std::string& homeDir, double now) {
+    for (const auto& [name, file] : ImportFilterFiles(homeDir)) {
         const std::string bytes = ReadWholeFile(file);
         TMemoryStream stream;
         stream.Data.assign(bytes.begin(), bytes.end());
@@ -109,8 +109,8 @@ void TDatabaseAdmin::AddImportFilters() {
         header.SetSourcePath(file);
         TEntryFields fields;
         fields.Tag = kImportFilterKind;
-        fields.DateTime = Now();
-        c_.Db.AddBlobFromStream(name, stream, fields, header);
+        fields.DateTime = now;
+        db.AddBlobFromStream(name, stream, fields, header);
     }
 }
 

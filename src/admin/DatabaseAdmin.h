@@ -45,6 +45,8 @@ struct TAdminContext {
 // "importflt_*.vlmipf" of `homeDir`, in name order, named by
 // ImportFilterEntryName.
 std::vector<std::pair<std::string, std::string>> ImportFilterFiles(const std::string& homeDir);
+// Stores those import filters in `db`, dated `now`.
+void AddImportFilters(TGeoDB& db, const std::string& homeDir, double now);
 
 class TDatabaseAdmin {
 public:
@@ -98,7 +100,6 @@ public:
 private:
     std::optional<std::string> AskNewDatabaseFile(const std::string& captionKey, const std::string& proposed,
                                                   const std::string& filter);
-    void AddImportFilters();
     std::string Tr(std::string_view key, const std::vector<std::string>& params = {});
     std::string FlagTextOf(uint32_t flags) const;
     void ReportProgress(int done, int total);

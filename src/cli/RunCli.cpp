@@ -5,6 +5,7 @@
 
 #include "CliCommand.h"
 #include "DbCommands.h"
+#include "DemoCommand.h"
 #include "FlagCommands.h"
 #include "MapCommands.h"
 #include "PhotoCommands.h"
@@ -39,6 +40,7 @@ std::string CliUsage() {
     for (auto group : kGroups)
         text +=
             "  " + group().Name + std::string(width - group().Name.size() + 3, ' ') + group().Summary + "\n";
+    text += "  demo" + std::string(width > 4 ? width - 4 + 3 : 3, ' ') + "make the demo database (velmora-cli demo [DIR])\n";
     text += "\nExit status: 0 done, 1 a check found problems, 2 error.\n";
     return text;
 }
@@ -52,6 +54,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << CliUsage();
         return kExitOk;
     }
+    if (args[0] == "demo") return RunDemoCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     auto it = std::find_if(std::begin(kGroups), std::end(kGroups),
                            [&](TGroupGetter g) { return g().Name == args[0]; });
     if (it == std::end(kGroups)) {

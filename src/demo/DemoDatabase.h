@@ -1,0 +1,43 @@
+#pragma once
+// The demo database a newcomer starts on: about thirty photos with capture
+// times, a GPS track that passes the places they were taken, the photos
+// placed on it, the time-zone map and a map of the track's area, captions
+// and keywords on some photos. Made from generated material through the
+// same operations the commands use.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class TBabelfish2000;
+
+inline constexpr std::string_view kDemoDatabaseName = "Velmora demo";
+inline constexpr int kDemoPhotoCount = 30;
+
+struct TDemoResult {
+    std::string Database;     // the entry file (".kvlgds")
+    std::string MaterialDir;  // the generated files, with a trailing separator
+    int Photos = 0;
+    int Thumbnails = 0;
+    int Positioned = 0;
+    int TrackRows = 0;
+    int Maps = 0;
+};
+
+// Where the demo database goes when no folder is named: the user's data
+// folder ($XDG_DATA_HOME, else ~/.local/share) + "/velmora/".
+std::string DefaultDemoDir();
+
+using TDemoProgress = std::function<void(int percent, const std::string& step)>;
+
+// Makes the database kDemoDatabaseName in `dir` (created when missing) and
+// leaves its material (photos, the NMEA log, the map and its calibration) in
+// the folder kDemoDatabaseName + " files" beside it, for trying the imports.
+// `homeDir` (with a trailing separator) gives the import filters and the
+// time-zone map. Raises std::runtime_error when a database of that name is
+// there already, and what the store raises when it cannot be written.
+TDemoResult MakeDemoDatabase(const std::string& dir, const std::string& homeDir, TBabelfish2000& bf,
+                             const TDemoProgress& progress = {});
+
+}  // namespace velmora
