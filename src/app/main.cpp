@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "AppSession.h"
+#include "DemoDatabase.h"
 #include "ShellFiles.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
@@ -29,6 +30,8 @@ int main(int argc, char* argv[]) {
             store, velmora::HomeDirectory(),
             velmora::SupportFilesSource(QCoreApplication::applicationDirPath().toStdString(),
                                         VELMORA_DATA_DIR));
+        // A newcomer starts on the demo database rather than an empty window.
+        velmora::PrepareFirstRunDemo(store, velmora::HomeDirectory());
     } catch (const std::exception& e) {
         // The program still starts: a settings file that can't be written
         // shows its error again when a value is stored.

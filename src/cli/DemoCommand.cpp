@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kDemoUsage =
     "usage: velmora-cli demo [DIR]\n"
-    "Makes the demo database \"Velmora demo\" in DIR (default: the user's data folder,\n"
-    "$XDG_DATA_HOME/velmora or ~/.local/share/velmora) from generated material:\n"
+    "Makes the demo database \"Velmora demo\" in DIR (default: the folder \"demo\" of the\n"
+    "home directory, ~/.local/share/velmora/demo) from generated material:\n"
     "photos with capture times, a GPS track, the photos placed on it, the time-zone\n"
     "map and a map of the track's area. The material stays in \"Velmora demo files\".\n";
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -13,10 +12,14 @@
 #include "DemoMaterial.h"
 #include "DocumentKinds.h"
 #include "KVL_GeoDB.h"
+#include "LanguageFiles.h"
 #include "NmeaImport.h"
 #include "PhotoDates.h"
 #include "PhotoImport.h"
 #include "PosDataEntry.h"
+#include "ProgramSettings.h"
+#include "SettingsStore.h"
+#include "ShellFiles.h"
 #include "StoredMaps.h"
 #include "TBabelfish2000.h"
 #include "ThumbnailIndex.h"
@@ -28,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kDemoSetting = "DemoDatabase";
 constexpr const char* kTrackStartUtc = "2026-06-14 07:00:00";
 constexpr const char* kTrackFile = "lake_tour.nmea";
 constexpr const char* kMapImageFile = "demo_lake_map.jpg";
@@ -117,10 +121,26 @@ int StoreDemoMap(TGeoDB& db, const fs::path& material) {
 }  // namespace
 
 std::string DefaultDemoDir() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return std::string(data) + "/velmora/";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/velmora/";
+    return HomeDirectory() + "demo/";
+}
+
+std::string PrepareFirstRunDemo(ISettingsStore& store, const std::string& homeDir, const TDemoProgress& progress) {
+    TShellSettings settings(store, homeDir);
+    if (!settings.LastDB().empty() || store.Find(kMainGroup, kDemoSetting)) return {};
+    const std::string dir = DefaultDemoDir();
+    const std::string base = dir + std::string(kDemoDatabaseName);
+    if (!fs::exists(base + ".kvlgds")) {
+        TBabelfish2000 bf("Velmora");
+        try {
+            bf.LoadTranslations(ReadWholeFile(homeDir + LanguageFileName(TBabelfish2000::lcEnglish)));
+        } catch (const std::exception&) {
+            // Without the file the keys stand for themselves, consistently.
+        }
+        MakeDemoDatabase(dir, homeDir, bf, progress);
+    }
+    store.Write(kDemoSetting, base);
+    settings.SetLastDB(base);
+    return base;
 }
 
 TDemoResult MakeDemoDatabase(const std::string& dir, const std::string& homeDir, TBabelfish2000& bf,

@@ -25,8 +25,8 @@ struct TDemoResult {
     int Maps = 0;
 };
 
-// Where the demo database goes when no folder is named: the user's data
-// folder ($XDG_DATA_HOME, else ~/.local/share) + "/velmora/".
+// Where the demo database goes when no folder is named: the folder "demo"
+// of the home directory (HomeDirectory()).
 std::string DefaultDemoDir();
 
 using TDemoProgress = std::function<void(int percent, const std::string& step)>;
@@ -39,5 +39,17 @@ using TDemoProgress = std::function<void(int percent, const std::string& step)>;
 // there already, and what the store raises when it cannot be written.
 TDemoResult MakeDemoDatabase(const std::string& dir, const std::string& homeDir, TBabelfish2000& bf,
                              const TDemoProgress& progress = {});
+
+class ISettingsStore;
+
+// The desktop program's first run: when the settings name no last database
+// and no demo was made before, makes the demo database in DefaultDemoDir()
+// (or takes the one found there) and makes it the last database, so that the
+// program opens on it. The setting "DemoDatabase" remembers it: a user who
+// closed or deleted the demo is not given a new one. Returns the database's
+// base name, empty when nothing was done. Texts come from the English
+// language file of `homeDir`.
+std::string PrepareFirstRunDemo(ISettingsStore& store, const std::string& homeDir,
+                                const TDemoProgress& progress = {});
 
 }  // namespace velmora

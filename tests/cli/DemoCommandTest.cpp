@@ -4,10 +4,14 @@
 
 #include "BlobHeaderFields.h"
 #include "CliFixture.h"
+#include "CliHome.h"
 #include "DocumentKinds.h"
+#include "DemoDatabase.h"
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
 #include "OleDate.h"
+#include "ProgramSettings.h"
+#include "SettingsStore.h"
 #include "StoredMaps.h"
 #include "ThumbnailIndex.h"
 
@@ -77,6 +81,32 @@ TEST_F(DemoCommandTest, MakesPhotosTrackMapsAndPositionsThatFitTogether) {
     EXPECT_EQ(again.Status, 2);
     EXPECT_NE(again.Err.find("exists already"), std::string::npos) << again.Err;
     EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The desktop program's first run, with the home directory of the test.
+TEST_F(DemoCommandTest, FirstRunMakesTheDemoOnceAndOnlyWithoutALastDatabase) {
+    const TCliHome home;  // fills the home directory as the program does at start
+    TMemorySettingsStore store;
+    TShellSettings(store, H("")).SetLastDB(P("mine"));
+    EXPECT_EQ(PrepareFirstRunDemo(store, H("")), "");
+    EXPECT_FALSE(std::filesystem::exists(H("demo")));
+
+    TMemorySettingsStore fresh;
+    const std::string base = PrepareFirstRunDemo(fresh, H(""));
+    EXPECT_EQ(base, H("demo/Velmora demo"));
+    EXPECT_EQ(TShellSettings(fresh, H("")).LastDB(), base);
+    EXPECT_TRUE(std::filesystem::exists(base + ".kvlgds"));
+
+    // Closed by the user: no new demo.
+    TShellSettings(fresh, H("")).SetLastDB("");
+    EXPECT_EQ(PrepareFirstRunDemo(fresh, H("")), "");
+    EXPECT_EQ(TShellSettings(fresh, H("")).LastDB(), "");
 }
 
 }  // namespace
