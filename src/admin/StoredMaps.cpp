@@ -186,6 +186,19 @@ TStoredMapResult StoreMap(TGeoDB& db, const std::string& calName, const std::str
     return result;
 }
 
+TStoredMapResult StoreMapReplacingImage(TGeoDB& db, const std::string& calName, const std::string& calibText,
+                                        const std::string& imageFile, const std::array<TLatLong, 4>& corners,
+                                        double now) {
+    const int image = FindMapImageEntry(db, imageFile);
+    if (image > 0) {
+        db.UpdateBlobFromFile(image, imageFile, BoxFields(btMapImg, corners, now), TBlobHeader{});
+        TGeoDBEntry e = db.GetEntry(image);
+        e.DateTime = now;
+        db.UpdateEntryRecord(image, e);
+    }
+    return StoreMap(db, calName, calibText, imageFile, corners, now);
+}
+
 TMapImportResult ImportMapFile(TGeoDB& db, const std::string& calFile, double now) {
     TMapImportResult result;
     TCalibData data;

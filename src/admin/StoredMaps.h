@@ -64,6 +64,12 @@ struct TStoredMapResult {
 TStoredMapResult StoreMap(TGeoDB& db, const std::string& calName, const std::string& calibText,
                           const std::string& imageFile, const std::array<TLatLong, 4>& corners, double now);
 
+// As StoreMap, but an image entry of the image file's name is replaced by
+// the file (the map extension's combined image takes its old place).
+TStoredMapResult StoreMapReplacingImage(TGeoDB& db, const std::string& calName, const std::string& calibText,
+                                        const std::string& imageFile, const std::array<TLatLong, 4>& corners,
+                                        double now);
+
 struct TMapImportResult {
     TMapMessage Message;  // MSG_INVALID_CALMAPDATA, MSG_MISSING_MAPIMAGE or MSG_MAP_IMPORTED
     int CalEntry = 0, ImageEntry = 0;

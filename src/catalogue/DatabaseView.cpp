@@ -1,11 +1,13 @@
 #include "DatabaseView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "BlobHeaderFields.h"
 #include "KVL_GeoDB.h"
 #include "StateFlags.h"
+#include "TGrep.h"
 #include "OleDate.h"
 
 namespace velmora {
@@ -90,10 +92,11 @@ std::string StateFlagsText(uint32_t flags, int displayMode, const std::array<std
     }
 }
 
-TViewRow FillViewRow(TGeoDB& db, int n, const TViewContext& context) {
+namespace {
+
+// The cells of entry `n`; `header` is its BLOB header when it has one.
+TViewRow FillRow(int n, const TGeoDBEntry& entry, const TBlobHeader* header, const TViewContext& context) {
     TViewRow row;
-    if (n < 1 || n > db.NumEntries()) return row;
-    const TGeoDBEntry entry = db.GetEntry(n);
     const auto translate = [&](std::string_view key) {
         return context.Translate ? context.Translate(key) : std::string(key);
     };
@@ -111,13 +114,12 @@ TViewRow FillViewRow(TGeoDB& db, int n, const TViewContext& context) {
     // The view shows two blanks between date and time.
     if (entry.DateTime != kDateUnknown && row[13].size() == 19) row[13].insert(10, " ");
     row[14] = StateFlagsText(entry.StateFlags, context.FlagDisplayMode, context.FlagNames);
-    TBlobHeader header;
-    if (entry.ItemType == itBLOB && db.ReadBlobHeader(n, header)) {
-        const TBlobHeaderFields fields = ReadHeaderFields(header);
+    if (header != nullptr) {
+        const TBlobHeaderFields fields = ReadHeaderFields(*header);
         row[9] = fields.Caption;
         row[10] = fields.Keywords;
         row[11] = fields.Comment;
-        row[12] = Author(header);
+        row[12] = Author(*header);
         // Brackets around nothing would look like a fault.
         if (row[12].empty() && !context.DefAuthor.empty()) row[12] = "(" + context.DefAuthor + ")";
     }
@@ -129,10 +131,44 @@ TViewRow FillViewRow(TGeoDB& db, int n, const TViewContext& context) {
     return row;
 }
 
+// Whether the search pattern occurs in the texts the search looks at, in
+// the order given: name, flag name text, caption, keywords, comment. The
+// author and the rest of the meta text are not searched.
+bool MatchesSearch(TGrep& search, const TGeoDBEntry& entry, const TBlobHeader* header,
+                   const TViewContext& context) {
+    if (search.Pattern().empty()) return true;
+    if (search.Matches(entry.Name)) return true;
+    if (search.Matches(FlagText(entry.StateFlags, context.FlagNames))) return true;
+    if (header == nullptr) return false;
+    return search.Matches(Caption(*header)) || search.Matches(Keywords(*header)) ||
+           search.Matches(Comment(*header));
+}
+
+}  // namespace
+
+TViewRow FillViewRow(TGeoDB& db, int n, const TViewContext& context) {
+    if (n < 1 || n > db.NumEntries()) return TViewRow{};
+    const TGeoDBEntry entry = db.GetEntry(n);
+    TBlobHeader header;
+    const bool described = entry.ItemType == itBLOB && db.ReadBlobHeader(n, header);
+    return FillRow(n, entry, described ? &header : nullptr, context);
+}
+
 std::vector<TViewRow> BuildViewRows(TGeoDB& db, int filterIndex, const TViewContext& context) {
+    TGrep everything;
+    return BuildViewRows(db, filterIndex, context, everything);
+}
+
+std::vector<TViewRow> BuildViewRows(TGeoDB& db, int filterIndex, const TViewContext& context, TGrep& search) {
     std::vector<TViewRow> rows;
-    for (int n = 1; n <= db.NumEntries(); ++n)
-        if (EntryPassesSelection(db.GetEntry(n), filterIndex)) rows.push_back(FillViewRow(db, n, context));
+    for (int n = 1; n <= db.NumEntries(); ++n) {
+        const TGeoDBEntry entry = db.GetEntry(n);
+        if (!EntryPassesSelection(entry, filterIndex)) continue;
+        TBlobHeader header;
+        const bool described = entry.ItemType == itBLOB && db.ReadBlobHeader(n, header);
+        const TBlobHeader* h = described ? &header : nullptr;
+        if (MatchesSearch(search, entry, h, context)) rows.push_back(FillRow(n, entry, h, context));
+    }
     return rows;
 }
 
@@ -156,6 +192,35 @@ bool GridCommandEnabled(TGridCommand command, int32_t tag) {
             return tag == btPositionData || tag == btBorder;
     }
     return false;
+}
+
+TPreviewKind PreviewKindOf(const TGeoDBEntry& entry) {
+    if (entry.ItemType == itBorder) return pkOutline;
+    if (entry.ItemType != itBLOB) return pkNone;
+    switch (entry.Tag) {
+        case btMapCal:
+        case btImportFilter:
+        case btSlideShow:
+            return pkText;
+        case btMapImg:
+        case btPhoto:
+        case btThumbnail:
+        case btPhotoOrg:
+            return pkImage;
+        case btPositionData:
+            return pkPosData;
+        default:
+            return pkEmpty;
+    }
+}
+
+std::string PreviewImageExtension(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    std::string ext(name.substr(dot));
+    std::string lower = ext;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == ".jpg" || lower == ".jpeg" || lower == ".bmp" ? ext : std::string();
 }
 
 int ClampSelectedRow(int selected, int rows) {

@@ -13,6 +13,7 @@
 namespace velmora {
 
 class TGeoDB;
+class TGrep;
 
 // Column 0 (hidden) holds the entry number; 1..15 are shown.
 inline constexpr int kViewColumnCount = 16;
@@ -48,6 +49,10 @@ TViewRow FillViewRow(TGeoDB& db, int n, const TViewContext& context);
 
 // Every entry that passes `filterIndex`, in entry order.
 std::vector<TViewRow> BuildViewRows(TGeoDB& db, int filterIndex, const TViewContext& context);
+// The same, keeping only the entries in whose name, flag name text (the
+// names of the set flags), caption, keywords or comment the compiled pattern
+// of `search` occurs; an empty pattern keeps all.
+std::vector<TViewRow> BuildViewRows(TGeoDB& db, int filterIndex, const TViewContext& context, TGrep& search);
 
 // The text of the state column for `flags` (see the flag display modes).
 std::string StateFlagsText(uint32_t flags, int displayMode, const std::array<std::string, 32>& names);
@@ -65,6 +70,22 @@ enum TGridCommand {
 };
 // Whether `command` applies to a BLOB entry of kind `tag`.
 bool GridCommandEnabled(TGridCommand command, int32_t tag);
+
+// What the preview beside the view shows for an entry.
+enum TPreviewKind {
+    pkNone,       // road, town and the like: the preview stays as it was
+    pkOutline,    // a border: its polygon
+    pkText,       // calibration, import filter, slide show
+    pkImage,      // map image, photo, thumbnail, original photo
+    pkPosData,    // position-data table
+    pkEmpty,      // any other document: nothing to show
+};
+TPreviewKind PreviewKindOf(const TGeoDBEntry& entry);
+// Position data larger than this is shown only on request.
+inline constexpr int64_t kPosDataPreviewLimit = 4000000;
+// The extension of an image entry's name that the preview can show (".jpg",
+// ".jpeg", ".bmp", any case, returned as written); empty for others.
+std::string PreviewImageExtension(std::string_view name);
 
 // The row a stored selection comes back to: `selected` clamped to 1..rows;
 // 0 when there are no rows.

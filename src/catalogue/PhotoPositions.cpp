@@ -42,6 +42,13 @@ bool PhotoPassesPosFilter(const TGeoDBEntry& entry, const TBlobHeader* header, i
     }
 }
 
+bool PhotoPassesPositionFilter(TGeoDB& db, int entry, int filter) {
+    if (!db.IsOpen() || entry < 1 || entry > db.NumEntries()) return false;
+    TBlobHeader header;
+    const bool haveHeader = NeedsHeader(filter) && db.ReadBlobHeader(entry, header);
+    return PhotoPassesPosFilter(db.GetEntry(entry), haveHeader ? &header : nullptr, filter);
+}
+
 std::vector<TPhotoPosition> PhotoPositions(TGeoDB& db, int filter) {
     std::vector<TPhotoPosition> photos;
     if (!db.IsOpen()) return photos;

@@ -28,15 +28,26 @@ enum TPhotoPosFilter : int {
     pfWithoutComment,
 };
 inline constexpr int kPhotoPosFilterCount = 8;
+// clang-format off
 inline constexpr std::string_view kPhotoPosFilterCaptions[kPhotoPosFilterCount] = {
-    Tr("all photos"),          Tr("published photos"),        Tr("unpublished photos"),
-    Tr("photos marked album"), Tr("published, not in album"), Tr("photos without title"),
-    Tr("photos without keywords"), Tr("photos without comment")};
+    Tr("show all photos"),
+    Tr("show all published photos"),
+    Tr("show all unpublished photos"),
+    Tr("show photos marked by \"album\""),
+    Tr("show published photos which are not in album"),
+    Tr("show photos without titles"),
+    Tr("show photos without keywords"),
+    Tr("show photos without any comment")};
+// clang-format on
 
 // Whether a photo passes `filter` (bit 0 of the state flags: published, bit
 // 1: album). `header` is needed by the last three filters only; without it
 // they pass nothing. A filter outside the list passes nothing.
 bool PhotoPassesPosFilter(const TGeoDBEntry& entry, const TBlobHeader* header, int filter);
+// The same for entry number `entry` of `db`, reading its state flags and,
+// for the last three filters, its BLOB header. False for an entry number
+// outside the database and for a filter outside the list.
+bool PhotoPassesPositionFilter(TGeoDB& db, int entry, int filter);
 
 struct TPhotoPosition {
     int Entry = 0;

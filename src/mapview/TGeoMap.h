@@ -82,6 +82,9 @@ public:
     TCalibration& Calibration() { return calibration_; }
     const TCalibration& Calibration() const { return calibration_; }
     const std::string& MapImageName() const { return imageName_; }
+    // After the image file was renamed: the name the calibration is saved
+    // with follows it.
+    void SetMapImageName(const std::string& name) { imageName_ = name; }
     int MapWidth() const { return imageWidth_; }
     int MapHeight() const { return imageHeight_; }
     const QImage& MapImage() const { return image_; }

@@ -99,6 +99,7 @@ std::vector<TMainCommand> BuildTable() {
         Command("MenMapWindow", "BF_Map Window", "MenView"),
         Command("MenPhotoAlbumWindow", "BF_Photo Album Window", "MenView"),
         Command("MenNeighboringPhotosWindow", "BF_Neighboring Photos Window", "MenView"),
+        Command("MenUnsortDatabase", "BF_Unsort Database", "MenView", BEG),
 
         Menu("MenSetup", "BF_&Setup"),
         Command("MenOptions", "BF_Options...", "MenSetup", DB | BEG, "preferences", "BF_program options"),

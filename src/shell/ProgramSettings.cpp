@@ -82,6 +82,13 @@ std::string TShellSettings::BlankMapExtentsDefault() const {
 void TShellSettings::SetBlankMapExtentsDefault(std::string_view extents) {
     Set("BlankMapExtentsDefault", extents);
 }
+std::string TShellSettings::WebMapAddress() const {
+    const std::string address = Text("WebMapAddress");
+    return address.empty() ? kDefaultWebMapAddress : address;
+}
+void TShellSettings::SetWebMapAddress(std::string_view address) {
+    Set("WebMapAddress", address);
+}
 
 int TShellSettings::DataSelector() const {
     const std::string text = Text("DataSelector");

@@ -20,6 +20,10 @@ inline constexpr uint32_t kColourLime = 0x0000FF00;
 inline constexpr uint32_t kColourYellow = 0x0000FFFF;
 inline constexpr uint32_t kColourAqua = 0x00FFFF00;
 
+// The web map's address until the user sets another; the host takes the
+// page "googlemap.php" with the query "lat=..&long=..&mag=..".
+inline constexpr const char* kDefaultWebMapAddress = "https://maps.velmora.example.org/";
+
 // Index of the database view's selection filter when none is stored.
 inline constexpr int kDefaultDataSelector = 3;
 
@@ -52,6 +56,10 @@ public:
     void SetBlankMapExtents(std::string_view extents);
     std::string BlankMapExtentsDefault() const;
     void SetBlankMapExtentsDefault(std::string_view extents);
+    // The outside web map's address, ending in "/": the page that shows a
+    // calibration point. kDefaultWebMapAddress when missing or empty.
+    std::string WebMapAddress() const;
+    void SetWebMapAddress(std::string_view address);
 
     // kDefaultDataSelector when missing, empty or -1.
     int DataSelector() const;

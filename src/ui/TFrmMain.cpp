@@ -25,6 +25,7 @@
 #include "TFrmHelp.h"
 #include "TFrmOptions.h"
 #include "TFrmSplash.h"
+#include "TNeighbourList.h"
 #include "TQtPrompt.h"
 #include "LayoutUpgrade.h"
 #include "StateFlags.h"

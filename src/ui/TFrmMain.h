@@ -1,23 +1,30 @@
 #pragma once
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPoint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "AppSession.h"
+#include "CalibrationProcedure.h"
 #include "DatabaseAdmin.h"
 #include "ImportProcessor.h"
 #include "PhotoImportList.h"
 #include "ThumbnailIndex.h"
+#include "PhotoStrips.h"
 #include "KVL_GeoDB.h"
 #include "TBabelfish2000.h"
 #include "TQSettingsStore.h"
 #include "ViewSettings.h"
 
+class QImage;
 class QLabel;
+class QPainter;
 class QMenu;
+class QMouseEvent;
 class QProgressBar;
 class QStackedWidget;
 class QTabWidget;
@@ -31,8 +38,15 @@ class TFrmHelp;
 class TFrmStateManager;
 class TFrmFeedback;
 class TMainMenu;
+class TCalibrationPage;
+class TFrmExtendMap;
 class TMapPage;
+class TNeighbourList;
 class TQtPrompt;
+class TPhotoAlbumPage;
+class TThumbnails;
+class TStripScrollBar;
+class TFrmHint;
 
 // The main window. It owns the open database and the translator for the
 // whole run; its life cycle runs through a TAppSession.
@@ -125,8 +139,7 @@ private:
     void CreateMapPage();
     // The map page takes the display settings again (changed elsewhere).
     void ShowMapDisplay();
-    // The database page lists and selects `entry` (photos filter when the
-    // current filter hides it).
+    // Makes `entry` current (SelectEntry) and shows the database page.
     void SelectEntryInDatabasePage(int entry);
     void ShowMapMessage(const std::string& key, const std::vector<std::string>& params, TMsgDlgType type);
     TMapPage* mapPage_ = nullptr;
@@ -149,21 +162,142 @@ private:
 
 public:
     // --- database view (TFrmMainDatabase.cpp, TDatabasePage)
-    // (section of the database-view work)
+    // Makes `entry` the current entry: stored as SelectedDoc; when it is not
+    // current yet, previewed (and put first in the view history), its row
+    // selected (SelectRow), the neighbouring photos listed around it, then
+    // shown on the photo album page. A call while one runs is ignored.
+    void SelectEntry(int entry, bool scroll);
+    // The entry made current last; 0 when none.
+    int CurrentEntry() const { return currentEntry_; }
+    // The list of neighbouring photos; created without a parent, for the page
+    // that shows it.
+    TNeighbourList& NeighbourList() { return *neighbours_; }
+    // The neighbouring photos of `entry` when it is a photo.
+    void FillNeighbourList(int entry);
+    // Selects the row of `entry`; when the filter hides it, switches to "All
+    // Data" (stored) first. With `scroll` the row becomes the top row.
+    void SelectRow(int entry, bool scroll);
+    // "Unsort Database".
+    void MenUnsortDatabaseClick();
+    // "Edit Database Entry": the selected entry's payload in the external
+    // image or text editor of the options; stored back when the editor
+    // changed the file.
+    void MenEditDatabaseEntry1Click();
+
+private:
+    void ConnectDatabaseView();
+    // SelectEntry; without `neighbours` the neighbouring list stays as it is.
+    void MakeEntryCurrent(int entry, bool scroll, bool neighbours);
+    int currentEntry_ = 0;
+    bool selecting_ = false;
+    // Editor of the entry the grid's menu was last opened on (kind 10 keeps it).
+    int editMode_ = 0;
+    TNeighbourList* neighbours_ = nullptr;  // on the album page, which owns it
 
 public:
     // --- photo album page and thumbnail strips (TFrmMainAlbum.cpp)
-    // (section of the thumbnail-strip work)
+    TPhotoAlbumPage& AlbumPage() { return *albumPage_; }
+    // The photo catalogue strip (album page) and the map photo strip (map
+    // page, tab "BF_Photos"); slide n shows thumbnail index item n.
+    TThumbnails& CatalogueStrip();
+    TThumbnails& MapStrip() { return *mapStrip_; }
+    TFrmHint& PhotoHint() { return *hint_; }
+    // Shows photo `entry` in the active photo panel and scrolls the
+    // catalogue strip to it (not while a click on that strip is handled).
+    void AlbumShowPhoto(int entry);
+    // After thumbs_ changed: Max of both strips, catalogue strip at slide 1.
+    void ThumbnailsChanged();
+    // The row of the first item that shows `entry` becomes the strip's top
+    // row, its slide the only one selected; the catalogue strip also sets
+    // the photo panel's caption.
+    void ScrollToPhoto(TThumbnails& strip, int entry);
+    // Marking mode of the catalogue strip (0..5), stored as MarkThumbnails.
+    void SetMarkThumbnails(int mode);
+    // The catalogue strip's context menu (built once, checked when opened).
+    QMenu& CatalogueMenu() { return *catalogueMenu_; }
+    // Starts dragging photo `entry` from the map strip; by default a QDrag
+    // whose data names the entry (replaced in tests).
+    std::function<void(int entry)> StartPhotoDrag;
 
 private:
     void CreateAlbumPage();
+    void CreateMapStrip();
+    void SetUpStrip(TThumbnails& strip, TPhotoStrip kind);
+    void StripImageRequest(TPhotoStrip kind, int slide, int& howToProcess, int& markIt, QImage& picture);
+    void MapSlideRendered(QPainter& canvas, int x, int y, int slide);
+    void CatalogueStripClick(int slide);
+    void MapStripClick(int x, int y, int slide);
+    void StripDblClick(TThumbnails& strip, int slide);
+    void StripFocusChange(TThumbnails& strip);
+    void MapStripMouseDown(const QMouseEvent& event);
+    void MapStripMouseMove(const QMouseEvent& event);
+    void PhotoDropped(int entry, double lat, double lon);
+    void ShowPhotoInPanel(int entry);
+    void PrepareCatalogueMenu();
+    void SyncStripBars();
+    TPhotoAlbumPage* albumPage_ = nullptr;
+    TThumbnails* mapStrip_ = nullptr;
+    TStripScrollBar* mapStripBar_ = nullptr;
+    TFrmHint* hint_ = nullptr;
+    QMenu* catalogueMenu_ = nullptr;
+    // The map strip's last press and whether a drag (or its refusal)
+    // happened since.
+    QPoint mapStripPress_;
+    bool mapStripDragged_ = false;
+    bool stripClicking_ = false;
 
 public:
     // --- map calibration procedure and map extension (TFrmMainCalibration.cpp)
-    // (section of the calibration work)
+    // A calibration or an adjustment is running on the map page.
+    bool Calibrating() const { return calProc_.Active(); }
+    const TCalibrationProcedure& CalibrationProcedure() const { return calProc_; }
+    TCalibrationPage& CalibrationPage() { return *calPage_; }
+    void MenNewCalibratedMapClick();
+    void MenAdjustCalibrationClick();
+    void LoadCalibrationImageClick();
+    void StoreCalibratedMapClick();
+    void AbortCalibrationClick();
+    void OopsCalibPointClick();
+    void ChooseCalibModel(TCalibModel model);
+    // What a click at image pixel `pixel` does with "BF_Add", "BF_Remove"
+    // down, and a drag with "BF_Move" down.
+    void AddCalibPointAt(TPixel pixel);
+    void RemoveCalibPointAt(TPixel pixel);
+    void MoveCalibPointTo(TPixel pixel);
+    // The point list's commands, by point index.
+    void EditCalibPoint(int index);
+    void DeleteCalibPoint(int index);
+    void ShowCalibPointOnWebMap(int index);
+    void CentreOnCalibPoint(int index);
+    void MenExtendMapClick();
+    // After a stored map was shown: model choice, adjusting enabled.
+    void AfterStoredMapShown();
+
+    // The coordinate dialog for a calibration point: `point` prefilled, its
+    // pixel editable when `editPixel`; nullopt when cancelled. Tests replace
+    // it.
+    std::function<std::optional<TCalibPoint>(const TCalibPoint& point, bool editPixel)> AskCalibPoint;
+    // Opens an address in the web browser; tests replace it.
+    std::function<void(const std::string& address)> OpenWebAddress;
+    // Runs the map extension wizard; empty: as a modal window. Tests drive it.
+    std::function<void(TFrmExtendMap& wizard)> ExtendMapWizard;
 
 private:
     void ConnectCalibrationCommands();
+    void CreateCalibrationPage();
+    bool CalibMapMouse(QMouseEvent& event, TPixel image);
+    void CalibPointMode(int mode);  // a TCalibPointMode
+    void BeginCalibration(TCalibProcMode mode);
+    void EndCalibration();
+    void ShowCalibState();
+    // The points changed: list (with `highlight`) and state.
+    void CalibPointsChanged(int highlight = -1);
+    TCalibrationPage* calPage_ = nullptr;
+    TCalibrationProcedure calProc_;
+    bool storedMapShown_ = false;
+    bool moveWarned_ = false;
+    // Side tabs and menus as they were before the procedure.
+    std::vector<bool> sideTabsVisible_;
 
 public:
     // --- import filter commands (TFrmMainFilters.cpp)

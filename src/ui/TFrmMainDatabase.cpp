@@ -3,6 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <QTabWidget>
 #include <algorithm>
 #include <exception>
@@ -20,6 +30,13 @@
 #include "TFrmStateManager.h"
 #include "StoredMaps.h"
 #include "TFrmMain.h"
+#include "NeighbourList.h"
+#include "TNeighbourList.h"
+#include "TPhotoAlbumPage.h"
+#include "TEntryPreview.h"
+#include "TranslateComponent.h"
+#include "ExternalEdit.h"
+#include "OleDate.h"
 
 namespace velmora {
 
@@ -37,7 +54,9 @@ void TFrmMain::ConnectDatabaseCommands() {
     menu_->Connect("MenExportData", [this] { ExportDataClick(); });
     menu_->Connect("MenStateManager", [this] { MenStateManagerClick(); });
     menu_->MarkBuilt("MenReopen");
+    menu_->Connect("MenUnsortDatabase", [this] { MenUnsortDatabaseClick(); });
     CreateGridMenu();
+    ConnectDatabaseView();
     if (auto* reopen = findChild<QMenu*>("MenReopen"))
         connect(reopen, &QMenu::aboutToShow, this, &TFrmMain::BFReopen1Click);
 }
@@ -151,6 +170,7 @@ void TFrmMain::CreateGridMenu() {
     connectItem("PopmenRenameDatabaseEntry1", &TFrmMain::PopmenRenameDatabaseEntry1Click);
     connectItem("DeleteSelectedEntries1", &TFrmMain::DeleteSelectedEntries1Click);
     connectItem("PopmenSetStateFlags1", &TFrmMain::PopmenSetStateFlags1Click);
+    connectItem("MenEditDatabaseEntry1", &TFrmMain::MenEditDatabaseEntry1Click);
     dbPage_->OnContextMenu = [this](const QPoint& at) {
         PrepareGridMenu();
         gridMenu_->popup(at);
@@ -164,9 +184,16 @@ void TFrmMain::PrepareGridMenu() {
     for (const TGridItem& item : kGridItems)
         if (auto* action = gridMenu_->findChild<QAction*>(item.Name))
             action->setEnabled(blob && GridCommandEnabled(item.Command, tag));
+    if (blob) editMode_ = EditorKindOf(tag, static_cast<TEditorKind>(editMode_));
+    // The slide-show editor does not exist yet.
+    const bool editable = editMode_ == ekImageEditor || editMode_ == ekTextEditor;
+    if (auto* edit = gridMenu_->findChild<QAction*>("MenEditDatabaseEntry1"))
+        edit->setEnabled(edit->isEnabled() && editable);
 }
 
 void TFrmMain::RefreshKeepingRow(int row) {
+    // Entry numbers may have moved: the row's entry is made current anew.
+    currentEntry_ = 0;
     dbPage_->RefreshDatabaseView();
     dbPage_->SelectRow(std::min(std::max(row, 1), dbPage_->RowCount()));
 }
@@ -231,6 +258,8 @@ void TFrmMain::MenStateManagerClick() {
 
 void TFrmMain::DatabaseOpened() {
     ForgetTrackDataWindow();
+    currentEntry_ = 0;
+    dbPage_->Clear();
     Guarded([&] { ImportTimeZoneMap(geoDB1_, homeDir_); });
     Guarded([&] { thumbs_ = LoadThumbnailIndex(geoDB1_); });
     RefreshPhotoThumbnails();
@@ -251,9 +280,170 @@ void TFrmMain::AfterPhotosChanged() {
 
 void TFrmMain::DatabaseClosed() {
     thumbs_.clear();
+    ThumbnailsChanged();
+    currentEntry_ = 0;
+    neighbours_->setRowCount(0);
     ApplyDatabaseState();
     UpdateCaption();
     ApplyUserMode();
+}
+
+// ---- the database view: current entry, history, neighbouring photos
+
+void TFrmMain::ConnectDatabaseView() {
+    neighbours_ = new TNeighbourList;
+    albumPage_->SetNeighbourList(neighbours_);
+    neighbours_->setHorizontalHeaderLabels({QString(), QString::fromStdString(bf_->Translate(Tr("Photo"))),
+                                            QString::fromStdString(bf_->Translate(Tr("Distance (km)")))});
+    neighbours_->OnPhotoClicked = [this](int entry) { MakeEntryCurrent(entry, true, false); };
+    neighbours_->OnPhotoDoubleClicked = [this](int entry) {
+        MakeEntryCurrent(entry, true, false);
+        FillNeighbourList(entry);
+    };
+    dbPage_->SetWorkDir([this] { return session_->WorkDir(); });
+    dbPage_->OnEntrySelected = [this](int entry) { SelectEntry(entry, false); };
+    dbPage_->OnHistoryChosen = [this](int32_t itemId) {
+        // A line whose entry has gone selects nothing.
+        const int entry = geoDB1_.IsOpen() ? geoDB1_.FindItemId(itemId) : 0;
+        if (entry > 0) SelectEntry(entry, true);
+    };
+    dbPage_->OnSearchError = [this](const std::string& message) {
+        ShowMessageBox(*prompt_, message, mtError, {mbOK});
+    };
+}
+
+void TFrmMain::SelectEntry(int entry, bool scroll) {
+    MakeEntryCurrent(entry, scroll, true);
+}
+
+void TFrmMain::MakeEntryCurrent(int entry, bool scroll, bool neighbours) {
+    if (selecting_ || !geoDB1_.IsOpen() || entry < 1 || entry > geoDB1_.NumEntries()) return;
+    selecting_ = true;
+    Guarded([&] { TShellSettings(store_, homeDir_).SetSelectedDoc(entry); });
+    if (entry != currentEntry_) {
+        progress_->setValue(0);
+        progress_->show();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Guarded([&] {
+            dbPage_->ShowEntryPreview(entry, false);
+            SelectRow(entry, scroll);
+            if (neighbours) FillNeighbourList(entry);
+            currentEntry_ = entry;
+            AlbumShowPhoto(entry);
+        });
+        progress_->hide();
+        QApplication::restoreOverrideCursor();
+    } else {
+        SelectRow(entry, scroll);
+    }
+    ShowSelectedPosition();
+    selecting_ = false;
+}
+
+void TFrmMain::SelectRow(int entry, bool scroll) {
+    int row = dbPage_->RowOfEntry(entry);
+    if (row == 0) {
+        dbPage_->SetFilterIndex(0);
+        Guarded([&] { TShellSettings(store_, homeDir_).SetDataSelector(0); });
+        dbPage_->RefreshDatabaseView();
+        row = dbPage_->RowOfEntry(entry);
+    }
+    dbPage_->ShowRow(row, scroll);
+}
+
+void TFrmMain::FillNeighbourList(int entry) {
+    if (entry < 1 || entry > geoDB1_.NumEntries()) return;
+    const TGeoDBEntry e = geoDB1_.GetEntry(entry);
+    if (e.ItemType != itBLOB || e.Tag != btPhoto) return;
+    neighbours_->SetRows(NeighbourRows(geoDB1_, entry));
+}
+
+void TFrmMain::MenUnsortDatabaseClick() {
+    dbPage_->Unsort();
+}
+
+// ---- editing a payload in an outside program
+
+namespace {
+
+// Runs `editor` on the arguments and waits, showing `waiting`, until it
+// ends. Raises an error with the system's reason when it cannot start.
+void RunEditorAndWait(const std::string& editor, const std::vector<std::string>& args, const QString& waiting,
+                      TBabelfish2000& bf, QWidget* parent) {
+    QProcess process;
+    QStringList arguments;
+    for (const std::string& a : args) arguments << QString::fromStdString(a);
+    QDialog dialog(parent);
+    dialog.setObjectName("FrmWaitForEditor");
+    auto* text = new QLabel(waiting, &dialog);
+    text->setWordWrap(true);
+    (new QVBoxLayout(&dialog))->addWidget(text);
+    QObject::connect(&process, &QProcess::finished, &dialog, [&dialog] {
+        QApplication::beep();
+        dialog.accept();
+    });
+    process.start(QString::fromStdString(editor), arguments);
+    if (!process.waitForStarted())
+        throw std::runtime_error(
+            bf.Translate("MSG_EDITOR_NOT_STARTED", {editor, process.errorString().toStdString()}));
+    // The end of the editor is only seen inside an event loop, so it cannot
+    // slip past this check.
+    if (process.state() != QProcess::NotRunning) dialog.exec();
+}
+
+std::chrono::file_clock::time_point ModifiedAt(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto at = std::filesystem::last_write_time(file, ec);
+    return ec ? std::chrono::file_clock::time_point{} : at;
+}
+
+}  // namespace
+
+void TFrmMain::MenEditDatabaseEntry1Click() {
+    const int entry = dbPage_->SelectedEntry();
+    if (entry < 1 || entry > geoDB1_.NumEntries() || geoDB1_.GetEntry(entry).ItemType != itBLOB) return;
+    const TGeoDBEntry e = geoDB1_.GetEntry(entry);
+    const TEditorKind kind = EditorKindOf(e.Tag, static_cast<TEditorKind>(editMode_));
+    if (kind != ekImageEditor && kind != ekTextEditor) return;
+    const TProgramOptions& options = session_->Options();
+    const std::string& editor = kind == ekImageEditor ? options.ImgEditor : options.TxtEditor;
+    const std::string& params = kind == ekImageEditor ? options.ImgEdParams : options.TxtEdParams;
+    if (editor.empty()) {
+        ShowMessageBox(*prompt_, bf_->Translate("MSG_NO_EXT_EDITOR"), mtError, {mbOK});
+        return;
+    }
+    if (!std::filesystem::exists(editor)) {
+        ShowMessageBox(*prompt_, bf_->Translate("MSG_WRONG_EXT_EDITOR", {editor}), mtError, {mbOK});
+        return;
+    }
+    const std::filesystem::path file =
+        std::filesystem::path(session_->WorkDir()) / ExternalEditFileName(e.Name);
+    const int row = dbPage_->SelectedRow();
+    bool stored = false;
+    Guarded([&] {
+        TBlobHeader header;
+        if (!geoDB1_.RetrieveBLOB(entry, file.string(), header)) return;
+        const auto before = ModifiedAt(file);
+        const QString waiting =
+            QString::fromStdString(bf_->Translate("MSG_WAITING_FOR_EDITOR", {file.string()}));
+        RunEditorAndWait(editor, ExternalEditArguments(file.string(), params), waiting, *bf_, this);
+        const auto after = ModifiedAt(file);
+        if (after == before) return;
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(after).time_since_epoch());
+        stored = StoreEditedPayload(geoDB1_, entry, bytes, UnixToOleLocal(seconds.count()));
+    });
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (!stored) return;
+    if (e.Tag == btPhoto) {
+        admin_->PhotosChanged = true;
+        AfterPhotosChanged();
+    }
+    RefreshKeepingRow(row);
 }
 
 }  // namespace velmora

@@ -15,6 +15,8 @@
 #include "TDatabasePage.h"
 #include "TFrmMain.h"
 #include "TMapPage.h"
+#include "TPhotoAlbumPage.h"
+#include "TThumbnails.h"
 
 namespace velmora {
 
@@ -38,7 +40,31 @@ std::string FolderOf(const std::string& file) {
 void TFrmMain::CreateMapPage() {
     mapPage_ = new TMapPage(*bf_, geoDB1_, mapDisplay_, posFormat_, mainPages_);
     mainPages_->addTab(mapPage_, "BF_Map");
-    mapPage_->OnShowPhoto = [this](int entry) { SelectEntryInDatabasePage(entry); };
+    // Double click: the nearest photo on the photo album page.
+    mapPage_->OnShowPhoto = [this](int entry) {
+        SelectEntry(entry, true);
+        AlbumShowPhoto(entry);
+        mainPages_->setCurrentWidget(albumPage_);
+    };
+    mapPage_->OnPositionCopied = [this] {
+        if (mapDisplay_.SwitchToAlbumOnCopy) mainPages_->setCurrentWidget(albumPage_);
+    };
+    // A photo moved on the map is stored at once; its views follow at the end.
+    mapPage_->OnPhotoMoved = [this](int entry, double lat, double lon) {
+        Guarded([&] {
+            TGeoDBEntry e = geoDB1_.GetEntry(entry);
+            e.LowLat = static_cast<float>(lat);
+            e.LowLong = static_cast<float>(lon);
+            geoDB1_.UpdateEntryRecord(entry, e);
+        });
+    };
+    mapPage_->OnPhotoMoveEnded = [this](int entry) {
+        const TGeoDBEntry e = geoDB1_.GetEntry(entry);
+        mapPage_->SetHighlight(e.LowLat, e.LowLong);
+        RefreshKeepingRow(dbPage_->SelectedRow());
+        CatalogueStrip().Invalidate();
+        MapStrip().Invalidate();
+    };
     mapPage_->OnDisplayChanged = [this] {
         Guarded([&] {
             TShellSettings settings(store_, homeDir_);
@@ -77,6 +103,7 @@ bool TFrmMain::LoadMapEntry(int calEntry) {
     mapPage_->SetPhotoIcons(photoIcon_);
     mapPage_->ReloadDisplay();
     mapPage_->MapLoaded(geoDB1_.GetEntry(calEntry).Name);
+    AfterStoredMapShown();
     return true;
 }
 
@@ -224,16 +251,7 @@ void TFrmMain::ShowPhotoPositionInMap(int entry) {
 
 void TFrmMain::SelectEntryInDatabasePage(int entry) {
     if (entry < 1 || entry > geoDB1_.NumEntries()) return;
-    if (!EntryPassesSelection(geoDB1_.GetEntry(entry), dbPage_->FilterIndex())) {
-        dbPage_->SetFilterIndex(kSelectionFilterPhotos);
-        Guarded([&] { TShellSettings(store_, homeDir_).SetDataSelector(kSelectionFilterPhotos); });
-        dbPage_->RefreshDatabaseView();
-    }
-    const int filter = dbPage_->FilterIndex();
-    int row = 0;
-    for (int n = 1; n <= entry; ++n)
-        if (EntryPassesSelection(geoDB1_.GetEntry(n), filter)) ++row;
-    dbPage_->SelectRow(std::min(std::max(row, 1), dbPage_->RowCount()));
+    SelectEntry(entry, true);
     mainPages_->setCurrentWidget(dbPage_);
 }
 

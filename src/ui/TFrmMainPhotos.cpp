@@ -30,6 +30,7 @@ void TFrmMain::RefreshPhotoThumbnails(TFrmFeedback* feedback) {
     Guarded([&] {
         if (RefreshThumbnails(geoDB1_, thumbs_, session_->WorkDir(), progress)) SaveThumbnailIndex(geoDB1_, thumbs_);
     });
+    ThumbnailsChanged();
     GeoDB1PercentDone(100);
 }
 

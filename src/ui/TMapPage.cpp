@@ -3,6 +3,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
@@ -24,6 +26,7 @@
 #include "KVL_GeoDB.h"
 #include "KVL_Math2.h"
 #include "MapViewMath.h"
+#include "PhotoStrips.h"
 #include "PosCoordText.h"
 #include "QtColours.h"
 #include "TBabelfish2000.h"
@@ -70,6 +73,17 @@ QImage MaskedIcon(const QImage& strip, int index) {
     return icon;
 }
 
+// The position of a photo dropped at screen point `at`: only on a map with
+// a calibration, inside the map's corners.
+bool PhotoDropPosition(TGeoMap& map, const QPoint& at, double& lat, double& lon) {
+    if (map.MapImageName().empty()) return false;
+    const TPixel image = map.ScreenToImage(P(at));
+    bool validLat = false, validLong = false;
+    lat = map.Calibration().PixelToLat(image.X, image.Y, validLat);
+    lon = map.Calibration().PixelToLong(image.X, image.Y, validLong);
+    return validLat && validLong && map.InsideMapCorners(lat, lon);
+}
+
 }  // namespace
 
 TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display, const TPositionFormat& format,
@@ -87,6 +101,8 @@ TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display,
     map_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     map_->setMinimumSize(200, 150);
     map_->installEventFilter(this);
+    // Photos without a position are dragged here from the photo strip.
+    map_->setAcceptDrops(true);
     map_->OnDataRendered = [this](TGeoMap& m, QPainter& p) { DataRendered(m, p); };
     map_->OnZoomPan = [this](TGeoMap&) {
         UpdateMagnificationField();
@@ -126,6 +142,15 @@ TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display,
                                maZoomWind);
     modeDistance_ = modeAction("SBMapDistance", "BF_Distance", "BF_measure distances on the map", maRubberBand);
     modePan_->setChecked(true);
+    movePhoto_ = new QAction("BF_Move Photo", this);
+    movePhoto_->setObjectName("SBMovePhoto");
+    movePhoto_->setToolTip("BF_move the selected photo to another place on the map");
+    movePhoto_->setCheckable(true);
+    connect(movePhoto_, &QAction::toggled, this, &TMapPage::SetMovePhotoMode);
+    auto* moveButton = new QToolButton(bar);
+    moveButton->setObjectName("SBMovePhotoButton");
+    moveButton->setDefaultAction(movePhoto_);
+    barLayout->addWidget(moveButton);
     barLayout->addSpacing(8);
     connect(AddTool(bar, "SBZoomIn", "+", "BF_zoom in"), &QToolButton::clicked, this, &TMapPage::ZoomIn);
     connect(AddTool(bar, "SBZoomOut", "-", "BF_zoom out"), &QToolButton::clicked, this, &TMapPage::ZoomOut);
@@ -238,7 +263,18 @@ void TMapPage::CreateSidePanel(QWidget* panel) {
     for (std::string_view caption : kPhotoPosFilterCaptions)
         posFilter_->addItem(QString::fromUtf8("BF_") + QString::fromUtf8(caption.data(), int(caption.size())));
     connect(posFilter_, &QComboBox::currentIndexChanged, this, [this] { PhotosChanged(); });
-    layout->addWidget(posFilter_);
+    // "Pub" flips between the published and the unpublished photos; the
+    // filter's change redraws the map.
+    auto* pub = new QToolButton(panel);
+    pub->setObjectName("BtnPub");
+    pub->setText("BF_Pub");
+    connect(pub, &QToolButton::clicked, this, [this] {
+        posFilter_->setCurrentIndex(posFilter_->currentIndex() == pfPublished ? pfUnpublished : pfPublished);
+    });
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(posFilter_, 1);
+    filterRow->addWidget(pub);
+    layout->addLayout(filterRow);
     displayBox_ = new TMapDisplayBox(display_, [this] {
         ApplyDisplay();
         if (OnDisplayChanged) OnDisplayChanged();
@@ -390,6 +426,42 @@ void TMapPage::SetMouseMode(TMouseActMode mode) {
     if (mode != maRubberBand && measuring_) EndDistance();
 }
 
+void TMapPage::SetMovePhotoMode(bool on) {
+    if (on == movingPhoto_) return;
+    movingPhoto_ = on;
+    photoMoved_ = false;
+    if (movePhoto_->isChecked() != on) movePhoto_->setChecked(on);
+    for (QAction* mode : {modePan_, modeZoomWind_, modeDistance_}) mode->setEnabled(!on);
+    panel_->setEnabled(!on);
+    if (on) {
+        modeBeforeMove_ = map_->MouseAction();
+        map_->SetMouseAction(maNone);
+    } else {
+        SetMouseMode(modeBeforeMove_);
+    }
+}
+
+bool TMapPage::MovePhotoMouse(QMouseEvent& event) {
+    if (event.type() == QEvent::MouseButtonRelease && event.button() == Qt::LeftButton) {
+        const int entry = selectedPhoto_;
+        const bool moved = photoMoved_;
+        SetMovePhotoMode(false);
+        if (moved && entry > 0 && OnPhotoMoveEnded) OnPhotoMoveEnded(entry);
+        return true;
+    }
+    if (event.type() != QEvent::MouseMove || !(event.buttons() & Qt::LeftButton) || selectedPhoto_ < 1)
+        return event.type() != QEvent::MouseMove;
+    const TPixel image = map_->ScreenToImage(P(event.position().toPoint()));
+    bool validLat = false, validLong = false;
+    const double lat = map_->Calibration().PixelToLat(image.X, image.Y, validLat);
+    const double lon = map_->Calibration().PixelToLong(image.X, image.Y, validLong);
+    if (!validLat || !validLong) return true;
+    photoMoved_ = true;
+    if (OnPhotoMoved) OnPhotoMoved(selectedPhoto_, lat, lon);
+    PhotosChanged();
+    return true;
+}
+
 void TMapPage::ToggleControls() {
     sideTabs_->setHidden(!sideTabs_->isHidden());
     map_->ConfinePan();
@@ -437,6 +509,7 @@ bool TMapPage::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (movingPhoto_ && MovePhotoMouse(*mouse)) return true;
         if (OnMapMouse && !map_->MapImageName().empty() &&
             OnMapMouse(*mouse, map_->ScreenToImage(P(mouse->position().toPoint()))))
             return true;
@@ -447,6 +520,25 @@ bool TMapPage::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
         MapDoubleClick();
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (drag->mimeData()->hasFormat(kPhotoEntryMimeType) && !map_->MapImageName().empty())
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        double lat = 0, lon = 0;
+        const int entry = drop->mimeData()->data(kPhotoEntryMimeType).toInt();
+        if (entry > 0 && PhotoDropPosition(*map_, drop->position().toPoint(), lat, lon) && OnPhotoDropped) {
+            drop->acceptProposedAction();
+            OnPhotoDropped(entry, lat, lon);
+        }
+        return true;
+    }
     case QEvent::Wheel: {
         const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
         if (delta != 0) ZoomWheel(delta / 120.0);

@@ -76,6 +76,16 @@ public:
     double HighlightLat() const { return highlightLat_; }
     double HighlightLong() const { return highlightLong_; }
 
+    // Moving the selected photo ("move photo" held down): the mouse modes
+    // and the options page are disabled, and while the left button moves
+    // over the map the photo follows the cursor. Off restores the mode.
+    void SetMovePhotoMode(bool on);
+    bool MovingPhoto() const { return movingPhoto_; }
+    // The selected photo took this position (written at once by the window).
+    std::function<void(int entry, double lat, double lon)> OnPhotoMoved;
+    // The button was released after a move: the photo's views refresh.
+    std::function<void(int entry)> OnPhotoMoveEnded;
+
     // ---- the cursor (also for tests)
     // A mouse move over the map at screen point `screen`.
     void MapMouseMove(TPixel screen, bool buttonHeld);
@@ -102,6 +112,8 @@ public:
     // Mouse presses, moves and releases over the map reach this first (the
     // calibration procedure); true consumes the event.
     std::function<bool(QMouseEvent& event, TPixel image)> OnMapMouse;
+    // A photo was dropped on the map inside its corners, at that position.
+    std::function<void(int entry, double lat, double lon)> OnPhotoDropped;
 
     // The side panel's pages: "BF_Options" at first; the window adds the
     // photo strip, the calibration page and others.
@@ -131,6 +143,8 @@ private:
     void BeginDistance(TPixel image);
     void ContinueDistance(TPixel image);
     void EndDistance();
+    // A mouse event while moving a photo; true when it was used.
+    bool MovePhotoMouse(QMouseEvent& event);
 
     TBabelfish2000& bf_;
     TGeoDB& db_;
@@ -141,6 +155,10 @@ private:
     QScrollBar* hScroll_ = nullptr;
     QScrollBar* vScroll_ = nullptr;
     QTabWidget* sideTabs_ = nullptr;
+    QAction* movePhoto_ = nullptr;
+    bool movingPhoto_ = false;
+    bool photoMoved_ = false;
+    TMouseActMode modeBeforeMove_ = maPan;
     QWidget* panel_ = nullptr;
     TMapDisplayBox* displayBox_ = nullptr;
     QLabel* mapName_ = nullptr;

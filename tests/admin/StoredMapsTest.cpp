@@ -144,3 +144,36 @@ TEST_F(StoredMapsTest, TheShippedTimeZoneMapIsImportedOnce) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(StoredMapsTest, AnExtendedMapReplacesItsImageEntry) {
+    Write("Wide.jpg", "old image");
+    TGeoDB db;
+    db.SetDBName(P("maps"));
+    const TStoredMapResult first = StoreMap(db, "Wide", "<one>", P("Wide.jpg"), kCorners, 45000);
+    ASSERT_TRUE(first.ImageAdded);
+    Write("Wide.jpg", "combined image");
+    const TStoredMapResult again = StoreMapReplacingImage(db, "Wide", "<two>", P("Wide.jpg"), kCorners, 45002);
+    EXPECT_EQ(again.CalEntry, first.CalEntry);
+    EXPECT_EQ(again.ImageEntry, first.ImageEntry);
+    EXPECT_EQ(db.NumEntries(), 2);
+    TMemoryStream payload;
+    TBlobHeader header;
+    ASSERT_TRUE(db.RetrieveBLOB(first.ImageEntry, payload, header));
+    EXPECT_EQ(std::string(payload.Data.begin(), payload.Data.end()), "combined image");
+    const TGeoDBEntry image = db.GetEntry(first.ImageEntry);
+    EXPECT_EQ(image.Name, "Wide.jpg");
+    EXPECT_EQ(image.Tag, btMapImg);
+    EXPECT_EQ(image.DateTime, 45002);
+    // Without an entry of its name, the image is added.
+    Write("Other.jpg", "x");
+    const TStoredMapResult other = StoreMapReplacingImage(db, "Other", "<o>", P("Other.jpg"), kCorners, 45003);
+    EXPECT_TRUE(other.ImageAdded);
+    EXPECT_EQ(db.NumEntries(), 4);
+    db.SetDBName("");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -337,3 +337,22 @@ TEST(SettingsFilePath, ExplicitFileThenConfigFolderThenHome) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora {
+namespace {
+
+TEST(ShellSettings, WebMapAddressHasAPlainHttpsDefault) {
+    TMemorySettingsStore store;
+    TShellSettings s(store, "/home/v/");
+    EXPECT_EQ(s.WebMapAddress(), kDefaultWebMapAddress);
+    EXPECT_EQ(s.WebMapAddress().rfind("https://", 0), 0u);
+    EXPECT_EQ(s.WebMapAddress().back(), '/');
+    s.SetWebMapAddress("https://maps.example.net/");
+    EXPECT_EQ(store.Read("WebMapAddress"), "https://maps.example.net/");
+    EXPECT_EQ(s.WebMapAddress(), "https://maps.example.net/");
+    s.SetWebMapAddress("");
+    EXPECT_EQ(s.WebMapAddress(), kDefaultWebMapAddress) << "an emptied setting falls back";
+}
+
+}  // namespace
+}  // namespace velmora

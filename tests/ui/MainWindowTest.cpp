@@ -134,7 +134,7 @@ TEST_F(MainWindow, ModesAndTheNoDatabaseState) {
     auto* options = window->findChild<QAction*>("MenOptions");
     auto* workDir = window->findChild<QAction*>("MenChangeWorkingDirectory");
     auto* databaseWindow = window->findChild<QAction*>("MenDatabaseWindow");
-    auto* notBuilt = window->findChild<QAction*>("MenExtendMap");
+    auto* notBuilt = window->findChild<QAction*>("MenCreateWebPages");
     ASSERT_TRUE(options && workDir && databaseWindow && notBuilt);
     EXPECT_FALSE(options->isVisible());
     EXPECT_FALSE(workDir->isVisible());

@@ -3,6 +3,7 @@
 // the nearest photo and the copy commands.
 #include <stdlib.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -33,6 +34,7 @@
 #include "TDatabasePage.h"
 #include "TFrmMain.h"
 #include "TMapPage.h"
+#include "TPhotoAlbumPage.h"
 #include "TQSettingsStore.h"
 
 namespace velmora::test {
@@ -329,7 +331,7 @@ TEST_F(MapPage, NearestPhotoCyclesThroughPhotosAtTheSamePlace) {
     EXPECT_EQ(page.SelectedPhoto(), photo[2]);
     EXPECT_FALSE(page.PreviewCycling());
 
-    // Double click: the nearest photo selected in the database page.
+    // Double click: the nearest photo selected and shown on the album page.
     window->findChild<QTabWidget*>("PageControl")->setCurrentWidget(&page);
     TGeoMap& map = page.Map();
     const TPixel at = ScreenOf(*window, 47.02, 11.0);
@@ -341,7 +343,8 @@ TEST_F(MapPage, NearestPhotoCyclesThroughPhotosAtTheSamePlace) {
     QApplication::sendEvent(&map, &release);
     page.MapDoubleClick();
     EXPECT_EQ(window->DatabasePage().SelectedEntry(), photo[0]);
-    EXPECT_EQ(window->findChild<QTabWidget*>("PageControl")->currentWidget(), &window->DatabasePage());
+    EXPECT_EQ(window->CurrentEntry(), photo[0]);
+    EXPECT_EQ(window->findChild<QTabWidget*>("PageControl")->currentWidget(), &window->AlbumPage());
 
     // Copying the position of the last press.
     page.CopyCursorPositionToClipboard();
@@ -427,6 +430,44 @@ TEST_F(MapPage, MapsCopiedFromAnotherDatabase) {
     EXPECT_EQ(store.Read("LastExtDBDir"), home.Dir());
     EXPECT_TRUE(select.Chooser.back().Multiple);
     EXPECT_EQ(window->MapPage().Map().MapWidth(), 400) << "the copied map is shown";
+    Quit(*window);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(MapPage, MovingAPhotoStoresEachPositionAndEndsOnRelease) {
+    auto window = Start();
+    TMapPage& page = window->MapPage();
+    LoadAlps(*window);
+    page.MapMouseMove(ScreenOf(*window, 46.5, 12.5), false);
+    ASSERT_EQ(page.SelectedPhoto(), photo[2]);
+    page.SetMouseMode(maZoomWind);
+    page.SetMovePhotoMode(true);
+    TGeoMap& map = page.Map();
+    EXPECT_EQ(map.MouseAction(), maNone);
+    EXPECT_FALSE(window->findChild<QAction*>("SBMapPan")->isEnabled());
+
+    const auto send = [&](QEvent::Type type, TPixel at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at.X, at.Y), QPointF(at.X, at.Y), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&map, &e);
+    };
+    const TPixel to = ScreenOf(*window, 46.8, 12.0);
+    send(QEvent::MouseButtonPress, ScreenOf(*window, 46.5, 12.5), Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    const TGeoDBEntry moved = window->GeoDB1().GetEntry(photo[2]);
+    EXPECT_NEAR(moved.LowLat, 46.8, 0.01) << "written while the button moves";
+    EXPECT_NEAR(moved.LowLong, 12.0, 0.01);
+    EXPECT_TRUE(page.MovingPhoto());
+
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_FALSE(page.MovingPhoto());
+    EXPECT_NEAR(page.HighlightLat(), 46.8, 0.01);
+    EXPECT_EQ(map.MouseAction(), maZoomWind) << "the mode before the move comes back";
+    EXPECT_TRUE(window->findChild<QAction*>("SBMapPan")->isEnabled());
     Quit(*window);
 }
 

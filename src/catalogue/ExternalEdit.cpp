@@ -1,0 +1,94 @@
+#include "ExternalEdit.h"
+
+#include "DocumentKinds.h"
+#include "KVL_GeoDB.h"
+
+namespace velmora {
+
+namespace {
+
+bool Plain(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+std::string Replaced(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (!Plain(c)) c = '_';
+    return out;
+}
+
+}  // namespace
+
+TEditorKind EditorKindOf(int32_t tag, TEditorKind previous) {
+    switch (tag) {
+        case btMapImg:
+        case btPhoto:
+            return ekImageEditor;
+        case btMapCal:
+        case btPositionData:
+        case btImportFilter:
+            return ekTextEditor;
+        case btSlideShow:
+            return ekSlideShowEditor;
+        case btBorder:
+            return previous;
+        default:
+            return ekNoEditor;
+    }
+}
+
+std::string ExternalEditFileName(std::string_view name) {
+    const size_t first = name.find('.');
+    const size_t last = name.rfind('.');
+    std::string file = Replaced(name.substr(0, first));
+    if (file.empty()) file = "_";
+    if (last != std::string_view::npos) file += "." + Replaced(name.substr(last + 1));
+    return file;
+}
+
+std::vector<std::string> ExternalEditArguments(const std::string& file, std::string_view params) {
+    std::vector<std::string> args{file};
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : params) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any) args.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any) args.push_back(word);
+    return args;
+}
+
+bool StoreEditedPayload(TGeoDB& db, int n, const std::vector<uint8_t>& bytes, double dateTime) {
+    if (!db.IsOpen() || n < 1 || n > db.NumEntries()) return false;
+    const TGeoDBEntry e = db.GetEntry(n);
+    if (e.ItemType != itBLOB) return false;
+    TBlobHeader header;
+    db.ReadBlobHeader(n, header);
+    TEntryFields fields;
+    fields.ItemType = e.ItemType;
+    fields.CFg = e.CFg;
+    fields.DateTime = dateTime;
+    fields.StateFlags = e.StateFlags;
+    fields.LowLat = e.LowLat;
+    fields.HighLat = e.HighLat;
+    fields.LowLong = e.LowLong;
+    fields.HighLong = e.HighLong;
+    fields.Altitude = e.Altitude;
+    fields.Tag = e.Tag;
+    TMemoryStream stream;
+    stream.Data = bytes;
+    db.UpdateBlobFromStream(n, e.Name, stream, fields, header);
+    return true;
+}
+
+}  // namespace velmora

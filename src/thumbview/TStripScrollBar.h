@@ -1,0 +1,27 @@
+#pragma once
+// The vertical scroll bar of a slide strip. It counts tenths of a slide:
+// position p scrolls the strip to slide position p / 10 + 1, and its range
+// covers 10 positions per slide. Steps follow the strip's columns: a small
+// step is a tenth of a row, a large step a whole row.
+#include <QScrollBar>
+
+namespace velmora {
+
+class TThumbnails;
+
+class TStripScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    TStripScrollBar(TThumbnails& strip, QWidget* parent = nullptr);
+
+    // Range, steps and thumb from the strip (after its Max, size or scroll
+    // position changed from elsewhere), without scrolling it again.
+    void Sync();
+    // A wheel turn of `steps` (positive away from the user) over the strip.
+    void Wheel(double steps);
+
+private:
+    TThumbnails& strip_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+#include "TNeighbourList.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+
+namespace velmora {
+
+TNeighbourList::TNeighbourList(QWidget* parent) : QTableWidget(0, 3, parent) {
+    setObjectName("RLNearLoc");
+    setColumnHidden(0, true);
+    setColumnWidth(1, 238);
+    setColumnWidth(2, 75);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setStretchLastSection(false);
+    connect(this, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (OnPhotoClicked && EntryOfRow(row) > 0) OnPhotoClicked(EntryOfRow(row));
+    });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (OnPhotoDoubleClicked && EntryOfRow(row) > 0) OnPhotoDoubleClicked(EntryOfRow(row));
+    });
+}
+
+void TNeighbourList::SetRows(const std::vector<TNeighbourRow>& rows) {
+    setUpdatesEnabled(false);
+    clearContents();
+    setRowCount(static_cast<int>(rows.size()));
+    // The distances are aligned by blanks: a fixed-width font keeps them so.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (int r = 0; r < rowCount(); ++r) {
+        const TNeighbourRow& row = rows[static_cast<size_t>(r)];
+        setItem(r, 0, new QTableWidgetItem(QString::number(row.Entry)));
+        setItem(r, 1, new QTableWidgetItem(QString::fromStdString(row.Title)));
+        auto* distance = new QTableWidgetItem(QString::fromStdString(row.Distance));
+        distance->setFont(fixed);
+        distance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setItem(r, 2, distance);
+    }
+    setUpdatesEnabled(true);
+    if (rowCount() > 0) {
+        setCurrentCell(0, 1);
+        selectRow(0);
+    }
+    scrollToTop();
+}
+
+int TNeighbourList::EntryOfRow(int row) const {
+    const QTableWidgetItem* cell = row >= 0 && row < rowCount() ? item(row, 0) : nullptr;
+    return cell != nullptr ? cell->text().toInt() : 0;
+}
+
+int TNeighbourList::SelectedEntry() const {
+    return EntryOfRow(currentRow());
+}
+
+}  // namespace velmora

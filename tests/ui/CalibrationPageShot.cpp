@@ -1,0 +1,74 @@
+// A picture of the map page while a scanned map is being calibrated:
+// calibration_page_shot DATA-FOLDER WORK-FOLDER FILE.png. The work folder
+// becomes the home directory (filled from DATA-FOLDER), the settings file
+// and the working directory of the run.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+
+#include "KVL_GeoDB.h"
+#include "ScriptedPrompt.h"
+#include "TFrmMain.h"
+#include "TMapPage.h"
+#include "TQSettingsStore.h"
+
+int main(int argc, char* argv[]) {
+    namespace fs = std::filesystem;
+    if (argc != 4) return 2;
+    const fs::path data(argv[1]);
+    const fs::path home = fs::path(argv[2]) / "home";
+    fs::remove_all(argv[2]);
+    fs::create_directories(home / "work");
+    for (const auto& item : fs::directory_iterator(data))
+        if (item.is_regular_file()) fs::copy_file(item.path(), home / item.path().filename());
+    fs::copy_file(data / "velmora.language.english", home / "velmora.itl");
+    ::setenv("VELMORA_HOME", (home.string() + "/").c_str(), 1);
+    ::setenv("VELMORA_SETTINGS", (fs::path(argv[2]) / "velmora.conf").c_str(), 1);
+    {
+        velmora::TQSettingsStore store((fs::path(argv[2]) / "velmora.conf").string());
+        store.Write("WorkDir", (home / "work").string() + "/");
+        store.Write("LastDB", (home / "shot").string());
+        store.Write("ExpertMode", "TRUE");
+        store.Write("GratDisplayMode", "0");
+        velmora::TGeoDB db;
+        db.SetDBName((home / "shot").string());
+        db.SetDBName("");
+    }
+    QApplication app(argc, argv);
+    // A "scanned" map: 0.02° per pixel from 60 N, 10 W, with a 2° grid.
+    const std::string scan = (home / "scan.jpg").string();
+    {
+        QImage image(1200, 900, QImage::Format_RGB32);
+        image.fill(QColor(236, 228, 200));
+        QPainter p(&image);
+        p.setPen(QPen(QColor(120, 150, 200), 1));
+        for (int x = 0; x < 1200; x += 100) p.drawLine(x, 0, x, 899);
+        for (int y = 0; y < 900; y += 100) p.drawLine(0, y, 1199, y);
+        p.setBrush(QColor(170, 200, 240));
+        p.drawEllipse(QPoint(420, 380), 160, 90);
+        p.setPen(QPen(QColor(60, 110, 60), 3));
+        p.drawLine(80, 820, 1100, 120);
+        p.end();
+        image.save(QString::fromStdString(scan), "JPEG", 90);
+    }
+    velmora::TScriptedPrompt prompt;
+    velmora::TFrmMain window(&prompt);
+    window.AskCalibPoint = [](const velmora::TCalibPoint& at, bool) -> std::optional<velmora::TCalibPoint> {
+        return velmora::TCalibPoint{60 - at.Y * 0.02, -10 + at.X * 0.02, at.X, at.Y};
+    };
+    window.show();
+    QApplication::processEvents();
+    window.MenNewCalibratedMapClick();
+    prompt.AnswerOpenFiles({scan});
+    window.LoadCalibrationImageClick();
+    for (const velmora::TPixel p : {velmora::TPixel{100, 100}, {1100, 100}, {600, 400}, {100, 800}, {1100, 800},
+                                    {300, 600}, {900, 300}})
+        window.AddCalibPointAt(p);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    window.MapPage().ZoomFit();
+    QApplication::processEvents();
+    return window.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+}
