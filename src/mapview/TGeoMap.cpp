@@ -346,29 +346,7 @@ void TGeoMap::DrawGraticule(QPainter& p) {
 }
 
 void TGeoMap::DrawFrame(QPainter& p) {
-    const int w = width(), h = height();
-    const QColor grey(128, 128, 128), silver(192, 192, 192), white(255, 255, 255), black(0, 0, 0);
-    p.setBrush(Qt::NoBrush);
-    auto bevel = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
-        const int l = inset, t = inset, r = w - 1 - inset, b = h - 1 - inset;
-        p.setPen(topLeft);
-        p.drawLine(l, b, l, t);
-        p.drawLine(l, t, r, t);
-        p.setPen(bottomRight);
-        p.drawLine(r, t, r, b);
-        p.drawLine(r, b, l, b);
-    };
-    switch (frameStyle_) {
-    case fsNone: break;
-    case fsSimple:
-        p.setPen(black);
-        p.drawRect(0, 0, w - 1, h - 1);
-        break;
-    case fsLowered: bevel(0, grey, white); bevel(1, black, silver); break;
-    case fsRaised: bevel(0, silver, black); bevel(1, white, grey); break;
-    case fsEmbossed: bevel(0, white, grey); bevel(1, grey, white); break;
-    case fsEngraved: bevel(0, grey, white); bevel(1, white, grey); break;
-    }
+    DrawFrameStyle(p, QRect(0, 0, width(), height()), frameStyle_);
 }
 
 void TGeoMap::Render() {

@@ -15,11 +15,10 @@
 #include <string>
 
 #include "Calibration.h"
+#include "FrameStyle.h"
 #include "MapViewMath.h"
 
 namespace velmora {
-
-enum TFrameStyle { fsNone, fsSimple, fsLowered, fsRaised, fsEmbossed, fsEngraved };
 
 enum TShowGrat { sgNone, sgPoints, sgLines, sgPointsAndLines };
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "Imaging.h"
-#include "TGeoMap.h"  // TFrameStyle
+#include "FrameStyle.h"
 #include "ThumbLayout.h"
 
 class QPainter;
@@ -139,9 +139,7 @@ private:
     bool painting_ = false;
 };
 
-// Draws `style` just inside `rect` (two-pixel 3D frames; fsSimple a black
-// one-pixel outline).
-void DrawFrameStyle(QPainter& p, const QRect& rect, TFrameStyle style);
+
 
 // A copy of a decoded bitmap (grey or RGB) as a QImage; null for an empty one.
 QImage BitmapToQImage(const TBitmap& bitmap);

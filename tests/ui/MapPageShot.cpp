@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <filesystem>
 
+#include "ShotHome.h"
 #include "KVL_GeoDB.h"
 #include "ScriptedPrompt.h"
 #include "TFrmMain.h"
@@ -18,14 +19,7 @@ int main(int argc, char* argv[]) {
     namespace fs = std::filesystem;
     if (argc != 4) return 2;
     const fs::path data(argv[1]);
-    const fs::path home = fs::path(argv[2]) / "home";
-    fs::remove_all(argv[2]);
-    fs::create_directories(home / "work");
-    for (const auto& item : fs::directory_iterator(data))
-        if (item.is_regular_file()) fs::copy_file(item.path(), home / item.path().filename());
-    fs::copy_file(data / "velmora.language.english", home / "velmora.itl");
-    ::setenv("VELMORA_HOME", (home.string() + "/").c_str(), 1);
-    ::setenv("VELMORA_SETTINGS", (fs::path(argv[2]) / "velmora.conf").c_str(), 1);
+    const fs::path home = velmora::test::PrepareShotHome(data, argv[2]);
     {
         velmora::TQSettingsStore store((fs::path(argv[2]) / "velmora.conf").string());
         store.Write("WorkDir", (home / "work").string() + "/");

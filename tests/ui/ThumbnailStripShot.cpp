@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ShotHome.h"
 #include "BlobHeaderFields.h"
 #include "DocumentKinds.h"
 #include "Imaging.h"
@@ -57,14 +58,7 @@ int main(int argc, char* argv[]) {
     namespace fs = std::filesystem;
     if (argc != 4) return 2;
     const fs::path data(argv[1]);
-    const fs::path home = fs::path(argv[2]) / "home";
-    fs::remove_all(argv[2]);
-    fs::create_directories(home / "work");
-    for (const auto& item : fs::directory_iterator(data))
-        if (item.is_regular_file()) fs::copy_file(item.path(), home / item.path().filename());
-    fs::copy_file(data / "velmora.language.english", home / "velmora.itl");
-    ::setenv("VELMORA_HOME", (home.string() + "/").c_str(), 1);
-    ::setenv("VELMORA_SETTINGS", (fs::path(argv[2]) / "velmora.conf").c_str(), 1);
+    const fs::path home = velmora::test::PrepareShotHome(data, argv[2]);
     const char* captions[] = {"Lake shore view", "Hi there", "Harbour at dawn", "", "Old town bridge",
                               "Summitcrossingviewpoint", "Market", "Evening by the river"};
     {
