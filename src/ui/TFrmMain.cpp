@@ -26,6 +26,7 @@
 #include "TFrmOptions.h"
 #include "TFrmSplash.h"
 #include "TNeighbourList.h"
+#include "TPhotoAlbumPage.h"
 #include "TQtPrompt.h"
 #include "LayoutUpgrade.h"
 #include "StateFlags.h"
@@ -176,6 +177,12 @@ void TFrmMain::ConnectCommands() {
     menu_->Connect("MenExit", [this] { close(); });
     menu_->Action("MenExit")->setShortcut(QKeySequence::Quit);
     menu_->Connect("MenDatabaseWindow", [this] { MenuDatabaseWindowClick(); });
+    menu_->Connect("MenPhotoAlbumWindow", [this] { mainPages_->setCurrentWidget(albumPage_); });
+    // The neighbouring photos are listed on the album page, under the photo.
+    menu_->Connect("MenNeighboringPhotosWindow", [this] {
+        mainPages_->setCurrentWidget(albumPage_);
+        neighbours_->setFocus();
+    });
     menu_->Connect("MenOptions", [this] { MenOptionsClick(); });
     menu_->Connect("MenChangeWorkingDirectory", [this] { MenChangeWorkingDirectoryClick(); });
     menu_->Connect("MenLanguage", [this] { MenLanguageClick(); });

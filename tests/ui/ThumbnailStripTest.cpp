@@ -175,6 +175,16 @@ TEST_F(ThumbnailStrips, OpeningSetsMaxAndClickSelectsThePhotoOnTheAlbumPage) {
     EXPECT_EQ(strip.SelectedSlides(), (std::vector<int>{5}));
     EXPECT_DOUBLE_EQ(strip.ScrollPos(), 5) << "its row on top";
 
+    // The view menu's album commands come back to the page.
+    auto* pages = window->findChild<QTabWidget*>("PageControl");
+    for (const char* command : {"MenPhotoAlbumWindow", "MenNeighboringPhotosWindow"}) {
+        pages->setCurrentWidget(&window->MapPage());
+        QAction* action = window->findChild<QAction*>(command);
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+        EXPECT_EQ(pages->currentWidget(), &window->AlbumPage()) << command;
+    }
+
     window->MenCloseDBClick();
     EXPECT_EQ(strip.Max(), 1);
     EXPECT_EQ(window->MapStrip().Max(), 1);
