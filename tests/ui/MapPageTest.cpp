@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AlpsMap.h"
 #include "BlobHeaderFields.h"
 #include "CalibrationFile.h"
 #include "DocumentKinds.h"
@@ -121,27 +122,6 @@ TEST(PhotoPositions, ReadsPhotosWithAPositionOnly) {
 
 // ---- the map page in the main window
 
-// A 400 x 300 map of 48..46 N, 10..13 E (Miller) stored as "Alps.xml".
-int StoreAlps(TGeoDB& db, const std::string& dir) {
-    const std::vector<uint8_t> jpeg = EncodeJpeg(TBitmap(400, 300, 3), 85);
-    const std::string image = dir + "Alps.jpg";
-    std::ofstream(image, std::ios::binary)
-        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-    TCalibData d;
-    d.MapName = "Alps.jpg";
-    d.Caption = "Alps";
-    d.Corners = {{{48, 10}, {46, 10}, {46, 13}, {48, 13}}};
-    d.NumCalPoints = 4;
-    d.CalPoints[0] = {48, 10, 0, 0};
-    d.CalPoints[1] = {46, 10, 0, 300};
-    d.CalPoints[2] = {46, 13, 400, 300};
-    d.CalPoints[3] = {48, 13, 400, 0};
-    std::string text;
-    WriteCalibData(text, true, kCalibIdStored, cmMillerCylindrical, d);
-    const int entry = StoreMap(db, "Alps.xml", text, image, d.Corners, 45000).CalEntry;
-    fs::remove(image);
-    return entry;
-}
 
 class MapPage : public TMainWindowHome {
 protected:

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AlpsMap.h"
 #include "BlobHeaderFields.h"
 #include "CalibrationFile.h"
 #include "DocumentKinds.h"
@@ -58,29 +59,9 @@ protected:
             if (i != 4) SetCaption(h, "Photo " + std::to_string(i + 1));
             photo[i] = db.AddBlobFromStream("p" + std::to_string(i + 1) + ".jpg", bytes, f, h);
         }
-        alps = StoreAlps(db);
+        alps = StoreAlps(db, home.Dir());
         db.SetDBName("");
         store.Write("LastDB", home / "trip");
-    }
-    int StoreAlps(TGeoDB& db) {
-        const std::vector<uint8_t> jpeg = EncodeJpeg(TBitmap(400, 300, 3), 85);
-        const std::string image = home / "Alps.jpg";
-        std::ofstream(image, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-        TCalibData d;
-        d.MapName = "Alps.jpg";
-        d.Caption = "Alps";
-        d.Corners = {{{48, 10}, {46, 10}, {46, 13}, {48, 13}}};
-        d.NumCalPoints = 4;
-        d.CalPoints[0] = {48, 10, 0, 0};
-        d.CalPoints[1] = {46, 10, 0, 300};
-        d.CalPoints[2] = {46, 13, 400, 300};
-        d.CalPoints[3] = {48, 13, 400, 0};
-        std::string text;
-        WriteCalibData(text, true, kCalibIdStored, cmMillerCylindrical, d);
-        const int entry = StoreMap(db, "Alps.xml", text, image, d.Corners, 45000).CalEntry;
-        fs::remove(image);
-        return entry;
     }
     std::unique_ptr<TFrmMain> Start() {
         auto window = std::make_unique<TFrmMain>(&prompt, &select);
