@@ -231,9 +231,11 @@ void TFrmMain::ShowPhotoInPanel(int entry) {
     Guarded([&] {
         if (e.ItemType != itBLOB || !geoDB1_.RetrieveBLOB(entry, bytes, header)) return;
         try {
-            // Decoded at the smallest scale that still fills the panel.
-            const TBitmap bitmap = DecodeImage(bytes.Data.data(), bytes.Data.size(), e.Name, albumPage_->width() / 2,
-                                               albumPage_->height() / 2);
+            // Decoded at the smallest scale that still fills the panel; a page
+            // not shown yet has no size of its own, the window's stands for it.
+            const QSize panel = albumPage_->isVisible() ? albumPage_->size() : size();
+            const TBitmap bitmap =
+                DecodeImage(bytes.Data.data(), bytes.Data.size(), e.Name, panel.width() / 2, panel.height() / 2);
             picture = BitmapToQImage(bitmap);
         } catch (const EImagingError&) {
             // Not a picture: the panel shows the caption only.

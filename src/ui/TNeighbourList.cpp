@@ -1,6 +1,9 @@
 #include "TNeighbourList.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 
 namespace velmora {
@@ -9,7 +12,12 @@ TNeighbourList::TNeighbourList(QWidget* parent) : QTableWidget(0, 3, parent) {
     setObjectName("RLNearLoc");
     setColumnHidden(0, true);
     setColumnWidth(1, 238);
-    setColumnWidth(2, 75);
+    // 75 pixels, or what ten digits of the fixed font and the header need
+    // where the fonts are larger.
+    const QFontMetrics digits(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const int needed = std::max(digits.horizontalAdvance(QString(10, QChar('0'))),
+                                fontMetrics().horizontalAdvance(QStringLiteral("Distance (km)"))) + 16;
+    setColumnWidth(2, std::max(75, needed));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
