@@ -142,6 +142,9 @@ private:
     // Makes `entry` current (SelectEntry) and shows the database page.
     void SelectEntryInDatabasePage(int entry);
     void ShowMapMessage(const std::string& key, const std::vector<std::string>& params, TMsgDlgType type);
+    // A file dialog for map files: starts in LastMapDir, else the home directory.
+    TFileRequest MapFileRequest(const std::string& title, const std::string& fileName,
+                                const std::string& filter);
     TMapPage* mapPage_ = nullptr;
 
 public:

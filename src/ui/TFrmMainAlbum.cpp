@@ -275,7 +275,8 @@ void TFrmMain::CatalogueStripClick(int slide) {
     hint_->hide();
     const int entry = PhotoOfSlide(geoDB1_, thumbs_, slide);
     if (entry > 0) {
-        ShowPhotoInPanel(entry);
+        // An entry that becomes current is shown by SelectEntry.
+        if (entry == CurrentEntry()) ShowPhotoInPanel(entry);
         stripClicking_ = true;
         SelectEntry(entry, true);
         stripClicking_ = false;
@@ -290,7 +291,7 @@ void TFrmMain::MapStripClick(int x, int y, int slide) {
     hint_->hide();
     const int entry = PhotoOfSlide(geoDB1_, thumbs_, slide);
     if (entry <= 0) return;
-    ShowPhotoInPanel(entry);
+    if (entry == CurrentEntry()) ShowPhotoInPanel(entry);
     SelectEntry(entry, true);
     mapPage_->Map().Render();
     mapPage_->Map().update();

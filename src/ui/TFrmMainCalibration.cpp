@@ -167,13 +167,8 @@ void TFrmMain::LoadCalibrationImageClick() {
     Guarded([&] {
         calProc_.Instruction = {"MSG_MAPCAL_STEP1", {}, false};
         ShowCalibState();
-        TShellSettings settings(store_, homeDir_);
-        TFileRequest request;
-        request.Title = bf_->Translate("MSG_MAPCAL_LOADIMG", {kAppName});
-        request.StartDir = settings.LastMapDir().empty() ? homeDir_ : settings.LastMapDir();
-        request.FileName = "*.jpg;*.bmp";
-        request.Filter = kMapImageFilter;
-        const std::optional<std::string> file = prompt_->AskOpenFile(request);
+        const std::optional<std::string> file = prompt_->AskOpenFile(
+            MapFileRequest(bf_->Translate("MSG_MAPCAL_LOADIMG", {kAppName}), "*.jpg;*.bmp", kMapImageFilter));
         if (!file) {
             calProc_.Instruction = {"MSG_MAPCAL_STEP0", {}, false};
             ShowCalibState();

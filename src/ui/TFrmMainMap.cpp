@@ -136,17 +136,23 @@ void TFrmMain::MenLoadMapClick() {
     });
 }
 
+TFileRequest TFrmMain::MapFileRequest(const std::string& title, const std::string& fileName,
+                                      const std::string& filter) {
+    const std::string lastMapDir = TShellSettings(store_, homeDir_).LastMapDir();
+    TFileRequest request;
+    request.Title = title;
+    request.StartDir = lastMapDir.empty() ? homeDir_ : lastMapDir;
+    request.FileName = fileName;
+    request.Filter = filter;
+    return request;
+}
+
 void TFrmMain::MenImportMapClick() {
     Guarded([&] {
-        TShellSettings settings(store_, homeDir_);
-        TFileRequest request;
-        request.Title = bf_->Translate("MSG_SELECT_MAPCAL", {kAppName});
-        request.StartDir = settings.LastMapDir().empty() ? homeDir_ : settings.LastMapDir();
-        request.FileName = "*.xml";
-        request.Filter = kMapFilter;
-        const std::optional<std::string> file = prompt_->AskOpenFile(request);
+        const std::optional<std::string> file =
+            prompt_->AskOpenFile(MapFileRequest(bf_->Translate("MSG_SELECT_MAPCAL", {kAppName}), "*.xml", kMapFilter));
         if (!file) return;
-        settings.SetLastMapDir(FolderOf(*file));
+        TShellSettings(store_, homeDir_).SetLastMapDir(FolderOf(*file));
         const TMapImportResult result = ImportMapFile(geoDB1_, *file, MapNow());
         if (result.CalEntry > 0) RefreshKeepingRow(dbPage_->SelectedRow());
         ShowMapMessage(result.Message.Key, result.Message.Params,
@@ -165,13 +171,8 @@ void TFrmMain::MenExportMapClick() {
         const std::vector<int> chosen = select_->SelectEntries(select);
         if (chosen.empty()) return;
         const int entry = chosen.front();
-        TShellSettings settings(store_, homeDir_);
-        TFileRequest request;
-        request.Title = bf_->Translate("MSG_SELECT_MAPNAME");
-        request.StartDir = settings.LastMapDir().empty() ? homeDir_ : settings.LastMapDir();
-        request.FileName = geoDB1_.GetEntry(entry).Name + ".xml";
-        request.Filter = kMapExportFilter;
-        const std::optional<std::string> file = prompt_->AskSaveFile(request);
+        const std::optional<std::string> file = prompt_->AskSaveFile(MapFileRequest(
+            bf_->Translate("MSG_SELECT_MAPNAME"), geoDB1_.GetEntry(entry).Name + ".xml", kMapExportFilter));
         if (!file || file->empty()) return;
         const std::string base = fs::path(*file).replace_extension().string();
         const TMapExportResult result = ExportMap(geoDB1_, entry, base);
