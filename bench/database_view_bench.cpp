@@ -92,6 +92,7 @@ int main(int argc, char* argv[]) {
 
         velmora::TBlobHeader header;
         const double headers = BestMs(runs, [&] {
+            velmora::TGeoDB::TReadSession session(db);
             for (int n = 1; n <= db.NumEntries(); ++n) db.ReadBlobHeader(n, header);
         });
         velmora::TViewContext context;

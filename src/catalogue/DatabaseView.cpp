@@ -161,6 +161,7 @@ std::vector<TViewRow> BuildViewRows(TGeoDB& db, int filterIndex, const TViewCont
 
 std::vector<TViewRow> BuildViewRows(TGeoDB& db, int filterIndex, const TViewContext& context, TGrep& search) {
     std::vector<TViewRow> rows;
+    TGeoDB::TReadSession session(db);
     for (int n = 1; n <= db.NumEntries(); ++n) {
         const TGeoDBEntry entry = db.GetEntry(n);
         if (!EntryPassesSelection(entry, filterIndex)) continue;

@@ -42,6 +42,7 @@ std::vector<TSelectorRow> SelectorRows(const TSelectorRequest& request, const st
     } else {
         for (int n = 1; n <= db->NumEntries(); ++n) candidates.push_back(n);
     }
+    TGeoDB::TReadSession session(*db);
     for (int n : candidates) {
         if (n < 1 || n > db->NumEntries()) continue;
         const TGeoDBEntry entry = db->GetEntry(n);

@@ -41,6 +41,7 @@ std::vector<TNeighbourRow> NeighbourRows(TGeoDB& db, int entry) {
     if (entry < 1 || entry > db.NumEntries()) return rows;
     const TGeoDBEntry current = db.GetEntry(entry);
     if (!IsPhoto(current)) return rows;
+    TGeoDB::TReadSession session(db);
     for (int n = 1; n <= db.NumEntries(); ++n) {
         const TGeoDBEntry e = db.GetEntry(n);
         if (!IsPhoto(e)) continue;

@@ -53,6 +53,7 @@ std::vector<TPhotoPosition> PhotoPositions(TGeoDB& db, int filter) {
     std::vector<TPhotoPosition> photos;
     if (!db.IsOpen()) return photos;
     const bool needsHeader = NeedsHeader(filter);
+    TGeoDB::TReadSession session(db);
     for (int n = 1; n <= db.NumEntries(); ++n) {
         const TGeoDBEntry e = db.GetEntry(n);
         if (e.ItemType != itBLOB || e.Tag != btPhoto || (e.LowLat == 0 && e.LowLong == 0)) continue;

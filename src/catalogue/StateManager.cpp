@@ -62,6 +62,7 @@ bool TStateManager::List(std::string_view namePattern, std::string_view titlePat
     }
     if (nameGrep.Compile(namePattern) != geNone || titleGrep.Compile(titlePattern) != geNone) return false;
     if (!db_.IsOpen()) return true;
+    TGeoDB::TReadSession session(db_);
     for (int n = 1; n <= db_.NumEntries(); ++n) {
         const TGeoDBEntry entry = db_.GetEntry(n);
         if (!nameGrep.Matches(entry.Name)) continue;

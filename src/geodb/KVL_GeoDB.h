@@ -128,6 +128,11 @@ public:
     void RebuildIndexes();
     const TGeoDBIndexes& Indexes();
 
+    // Keeps the database files open for a pass of many reads (every BLOB
+    // header of a view rebuild); without it each read opens and closes the
+    // data file. Sessions nest with operations and LazyWrite batches.
+    class TReadSession;
+
     // --- diagnostics
     void DumpToText(const std::string& fileName);
 
@@ -226,6 +231,14 @@ private:
     uint64_t dataSize_ = 0;
     bool dataDirty_ = false, entryDirty_ = false;
     int opDepth_ = 0;
+};
+
+class TGeoDB::TReadSession {
+public:
+    explicit TReadSession(TGeoDB& db) : op_(db) {}
+
+private:
+    TOperation op_;
 };
 
 // The base name of a database: the folder is kept, the file name is cut at

@@ -348,6 +348,25 @@ TEST(Operations, LazyWriteDefersIndexFilesToTheEndOfTheBatch) {
     EXPECT_EQ(m.File(".kvlgi3").size(), 5 * 8u);
 }
 
+TEST(Operations, WritesInsideAReadSessionAreSeenAndDurableAtOnce) {
+    TMemDB m;
+    m.AddBlob("a", Pattern(10, 1));
+    TGeoDB::TReadSession session(m.db);
+    TBlobHeader header;
+    ASSERT_TRUE(m.db.ReadBlobHeader(1, header));
+    m.AddBlob("b", Pattern(300, 2));
+    EXPECT_EQ(m.Payload(2), Pattern(300, 2));
+    EXPECT_EQ(m.Payload(1), Pattern(10, 1));
+
+    m.fs.Recover(true);  // power lost while the session still holds the files
+    TGeoDB reopened("GeoDB2", m.fs);
+    reopened.SetDBName("/db/test");
+    ASSERT_EQ(reopened.NumEntries(), 2);
+    TMemoryStream payload;
+    ASSERT_TRUE(reopened.RetrieveBLOB(2, payload, header));
+    EXPECT_EQ(payload.Data, Pattern(300, 2));
+}
+
 TEST(Operations, SwitchingDatabasesFlushesTheBatch) {
     TMemDB m;
     m.db.SetLazyWrite(true);
