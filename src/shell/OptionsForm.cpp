@@ -34,6 +34,7 @@ TOptionsForm FillFromOptions(const TProgramOptions& options) {
     form.TxtEditor = options.TxtEditor;
     form.TxtEdParams = options.TxtEdParams;
     form.BlueMarbleDir = options.BlueMarbleDir;
+    form.WebMapAddress = options.WebMapAddress;
     form.StateFlagNames = options.StateFlagNames;
     form.FlagDisplayMode = options.FlagDisplayMode;
     return form;
@@ -50,6 +51,7 @@ void ApplyToOptions(const TOptionsForm& form, TProgramOptions& options) {
     options.TxtEditor = form.TxtEditor;
     options.TxtEdParams = form.TxtEdParams;
     options.BlueMarbleDir = form.BlueMarbleDir;
+    options.WebMapAddress = form.WebMapAddress.empty() ? kDefaultWebMapAddress : form.WebMapAddress;
     options.StateFlagNames = form.StateFlagNames;
     options.FlagDisplayMode = form.FlagDisplayMode;
 }

@@ -34,6 +34,7 @@ struct TOptionsForm {
     std::string ImgEditor, ImgEdParams;
     std::string TxtEditor, TxtEdParams;
     std::string BlueMarbleDir;
+    std::string WebMapAddress;
     std::array<std::string, kStateFlagCount> StateFlagNames;
     int FlagDisplayMode = 0;
 
@@ -45,7 +46,8 @@ struct TOptionsForm {
 
 TOptionsForm FillFromOptions(const TProgramOptions& options);
 // Writes every value of the form into `options`; the map cache limit as the
-// offered value chosen. ExpertMode is not on the form and stays.
+// offered value chosen; an emptied web map address as its default.
+// ExpertMode is not on the form and stays.
 void ApplyToOptions(const TOptionsForm& form, TProgramOptions& options);
 
 }  // namespace velmora

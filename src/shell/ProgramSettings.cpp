@@ -82,13 +82,6 @@ std::string TShellSettings::BlankMapExtentsDefault() const {
 void TShellSettings::SetBlankMapExtentsDefault(std::string_view extents) {
     Set("BlankMapExtentsDefault", extents);
 }
-std::string TShellSettings::WebMapAddress() const {
-    const std::string address = Text("WebMapAddress");
-    return address.empty() ? kDefaultWebMapAddress : address;
-}
-void TShellSettings::SetWebMapAddress(std::string_view address) {
-    Set("WebMapAddress", address);
-}
 
 int TShellSettings::DataSelector() const {
     const std::string text = Text("DataSelector");
@@ -182,6 +175,8 @@ void LoadProgramSettings(ISettingsStore& store, TProgramOptions& options) {
     options.DefAuthor = store.Read("DefAuthor");
     options.ImgEdParams = store.Read("ImgEdParams");
     options.BlueMarbleDir = store.Read("BlueMarbleDir");
+    options.WebMapAddress = store.Read("WebMapAddress");
+    if (options.WebMapAddress.empty()) options.WebMapAddress = kDefaultWebMapAddress;
     options.ExpertMode = TextToBool(store.Read("ExpertMode"));
     options.TxtEditor = store.Read("TxtEditor");
     options.TxtEdParams = store.Read("TxtEdParams");
@@ -201,6 +196,7 @@ void SaveProgramSettings(ISettingsStore& store, const TProgramOptions& options) 
     store.Write("DefAuthor", options.DefAuthor);
     store.Write("ImgEdParams", options.ImgEdParams);
     store.Write("BlueMarbleDir", options.BlueMarbleDir);
+    store.Write("WebMapAddress", options.WebMapAddress);
     store.Write("ExpertMode", BoolToText(options.ExpertMode));
     store.Write("TxtEditor", options.TxtEditor);
     store.Write("TxtEdParams", options.TxtEdParams);

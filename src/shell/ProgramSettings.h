@@ -56,10 +56,6 @@ public:
     void SetBlankMapExtents(std::string_view extents);
     std::string BlankMapExtentsDefault() const;
     void SetBlankMapExtentsDefault(std::string_view extents);
-    // The outside web map's address, ending in "/": the page that shows a
-    // calibration point. kDefaultWebMapAddress when missing or empty.
-    std::string WebMapAddress() const;
-    void SetWebMapAddress(std::string_view address);
 
     // kDefaultDataSelector when missing, empty or -1.
     int DataSelector() const;
@@ -116,6 +112,9 @@ struct TProgramOptions {
     std::string ImgEditor, ImgEdParams;
     std::string TxtEditor, TxtEdParams;
     std::string BlueMarbleDir;
+    // The outside web map's address, ending in "/": the page that shows a
+    // calibration point. Loaded as kDefaultWebMapAddress when missing or empty.
+    std::string WebMapAddress = kDefaultWebMapAddress;
     bool ExpertMode = false;
     // 0 hexadecimal code, 1 code and names, 2 names only.
     int FlagDisplayMode = 0;

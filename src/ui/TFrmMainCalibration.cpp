@@ -333,8 +333,7 @@ void TFrmMain::ShowCalibPointOnWebMap(int index) {
         // The point's own values: the list's cells may be in a notation
         // that reads back without minutes or hemisphere.
         const TCalibPoint& point = data.CalPoints[static_cast<size_t>(index)];
-        const std::string base = TShellSettings(store_, homeDir_).WebMapAddress();
-        if (OpenWebAddress) OpenWebAddress(WebMapAddress(base, point.Lat, point.Long));
+        if (OpenWebAddress) OpenWebAddress(WebMapAddress(session_->Options().WebMapAddress, point.Lat, point.Long));
     });
 }
 

@@ -126,10 +126,12 @@ TFrmOptions::TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& o
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(blueMarbleDir_, 1);
     folderRow->addWidget(browseFolder);
+    webMapAddress_ = NewEdit(map, "WebMapAddress");
     auto* mapLayout = new QFormLayout(map);
     mapLayout->addRow(new QLabel("BF_Map cache limit", map), mapCacheLimit_);
     mapLayout->addRow(panAfterZoom_);
     mapLayout->addRow(new QLabel("BF_Blue Marble folder", map), folderRow);
+    mapLayout->addRow(new QLabel("BF_Web map address", map), webMapAddress_);
     if (hooks_.MapDisplay != nullptr)
         mapLayout->addRow(new TMapDisplayBox(*hooks_.MapDisplay, hooks_.OnMapDisplayChanged, map));
     pages_->addTab(map, "BF_Map");
@@ -236,6 +238,7 @@ void TFrmOptions::ShowForm(const TOptionsForm& form) {
     mapCacheLimit_->setCurrentIndex(static_cast<int>(form.MapCacheLimitChoice));
     panAfterZoom_->setChecked(form.PanAfterZoom);
     blueMarbleDir_->setText(Q(form.BlueMarbleDir));
+    webMapAddress_->setText(Q(form.WebMapAddress));
     imgEditor_->setText(Q(form.ImgEditor));
     imgEdParams_->setText(Q(form.ImgEdParams));
     txtEditor_->setText(Q(form.TxtEditor));
@@ -265,6 +268,7 @@ TOptionsForm TFrmOptions::Form() const {
     form.MapCacheLimitChoice = static_cast<size_t>(mapCacheLimit_->currentIndex());
     form.PanAfterZoom = panAfterZoom_->isChecked();
     form.BlueMarbleDir = S(blueMarbleDir_->text());
+    form.WebMapAddress = S(webMapAddress_->text().trimmed());
     form.ImgEditor = S(imgEditor_->text());
     form.ImgEdParams = S(imgEdParams_->text());
     form.TxtEditor = S(txtEditor_->text());

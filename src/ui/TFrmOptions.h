@@ -92,6 +92,7 @@ private:
     QComboBox* mapCacheLimit_;
     QCheckBox* panAfterZoom_;
     QLineEdit* blueMarbleDir_;
+    QLineEdit* webMapAddress_;
     QLineEdit* imgEditor_;
     QLineEdit* imgEdParams_;
     QLineEdit* txtEditor_;

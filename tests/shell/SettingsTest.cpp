@@ -259,6 +259,7 @@ TEST(ProgramOptions, SaveWritesExactlyTheOptionsAndLoadReadsThemBack) {
     o.TxtEditor = "/usr/bin/kate";
     o.TxtEdParams = "-n";
     o.BlueMarbleDir = "/maps/bm/";
+    o.WebMapAddress = "https://maps.example.net/";
     o.ExpertMode = true;
     o.FlagDisplayMode = 2;
     for (int i = 0; i < kStateFlagCount; ++i) o.StateFlagNames[size_t(i)] = "flag " + std::to_string(i);
@@ -268,7 +269,8 @@ TEST(ProgramOptions, SaveWritesExactlyTheOptionsAndLoadReadsThemBack) {
     EXPECT_EQ(store.Names(kMainGroup),
               (std::vector<std::string>{"BlueMarbleDir", "DefAuthor", "DisplayPhotoHint", "ExpertMode",
                                         "FlagDisplayMode", "ImgEdParams", "ImgEditor", "MapCacheLimit",
-                                        "MarkThumbnails", "PanAfterZoom", "TxtEdParams", "TxtEditor"}));
+                                        "MarkThumbnails", "PanAfterZoom", "TxtEdParams", "TxtEditor",
+                                        "WebMapAddress"}));
     EXPECT_EQ(store.Names(kStateFlagsGroup).size(), 32u);
     EXPECT_EQ(store.Read("DisplayPhotoHint"), "FALSE");
     EXPECT_EQ(store.Read("ExpertMode"), "TRUE");
@@ -288,6 +290,7 @@ TEST(ProgramOptions, SaveWritesExactlyTheOptionsAndLoadReadsThemBack) {
     EXPECT_EQ(back.ImgEdParams, "%1");
     EXPECT_EQ(back.TxtEditor, "/usr/bin/kate");
     EXPECT_EQ(back.TxtEdParams, "-n");
+    EXPECT_EQ(back.WebMapAddress, "https://maps.example.net/");
     EXPECT_EQ(back.BlueMarbleDir, "/maps/bm/");
     EXPECT_EQ(back.ExpertMode, true);
     EXPECT_EQ(back.FlagDisplayMode, 2);
@@ -341,17 +344,18 @@ TEST(SettingsFilePath, ExplicitFileThenConfigFolderThenHome) {
 namespace velmora {
 namespace {
 
-TEST(ShellSettings, WebMapAddressHasAPlainHttpsDefault) {
+TEST(ProgramOptions, WebMapAddressHasAPlainHttpsDefault) {
     TMemorySettingsStore store;
-    TShellSettings s(store, "/home/v/");
-    EXPECT_EQ(s.WebMapAddress(), kDefaultWebMapAddress);
-    EXPECT_EQ(s.WebMapAddress().rfind("https://", 0), 0u);
-    EXPECT_EQ(s.WebMapAddress().back(), '/');
-    s.SetWebMapAddress("https://maps.example.net/");
-    EXPECT_EQ(store.Read("WebMapAddress"), "https://maps.example.net/");
-    EXPECT_EQ(s.WebMapAddress(), "https://maps.example.net/");
-    s.SetWebMapAddress("");
-    EXPECT_EQ(s.WebMapAddress(), kDefaultWebMapAddress) << "an emptied setting falls back";
+    TProgramOptions o;
+    o.WebMapAddress = "https://elsewhere.example.net/";
+    LoadProgramSettings(store, o);
+    EXPECT_EQ(o.WebMapAddress, kDefaultWebMapAddress) << "missing";
+    EXPECT_EQ(o.WebMapAddress.rfind("https://", 0), 0u);
+    EXPECT_EQ(o.WebMapAddress.back(), '/');
+    store.Write("WebMapAddress", "");
+    o.WebMapAddress = "https://elsewhere.example.net/";
+    LoadProgramSettings(store, o);
+    EXPECT_EQ(o.WebMapAddress, kDefaultWebMapAddress) << "an emptied setting falls back";
 }
 
 }  // namespace

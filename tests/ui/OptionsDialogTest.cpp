@@ -29,6 +29,7 @@ TProgramOptions SampleOptions() {
     options.ImgEditor = "/usr/bin/gimp";
     options.ImgEdParams = "%1";
     options.BlueMarbleDir = "/data/bm/";
+    options.WebMapAddress = "https://maps.example.net/";
     options.FlagDisplayMode = 2;
     for (int i = 0; i < kStateFlagCount; ++i) options.StateFlagNames[size_t(i)] = "flag " + std::to_string(i);
     // The user's text, not a caption to translate.
@@ -92,6 +93,7 @@ TEST_F(OptionsDialog, ShowsTheOptionsTranslated) {
     EXPECT_EQ(Child<QLineEdit>(dialog, "ImgEditor")->text(), "/usr/bin/gimp");
     EXPECT_EQ(Child<QLineEdit>(dialog, "ImgEdParams")->text(), "%1");
     EXPECT_EQ(Child<QLineEdit>(dialog, "BlueMarbleDir")->text(), "/data/bm/");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "WebMapAddress")->text(), "https://maps.example.net/");
     EXPECT_EQ(Child<QComboBox>(dialog, "FlagDisplayMode")->currentIndex(), 2);
 
     QTableWidget* table = dialog.FlagTable();
@@ -149,6 +151,7 @@ TEST_F(OptionsDialog, OkWritesBackAndCancelDoesNot) {
         Child<QCheckBox>(dialog, "PhotoHint")->setChecked(true);
         Child<QComboBox>(dialog, "MapCacheLimit")->setCurrentIndex(4);
         Child<QLineEdit>(dialog, "TxtEditor")->setText("/usr/bin/kate");
+        Child<QLineEdit>(dialog, "WebMapAddress")->setText("  ");
         Child<QComboBox>(dialog, "FlagDisplayMode")->setCurrentIndex(1);
         Child<QPushButton>(dialog, "ResetFlags")->click();
         Child<QPushButton>(dialog, ok ? "OK" : "Cancel")->click();
@@ -157,6 +160,8 @@ TEST_F(OptionsDialog, OkWritesBackAndCancelDoesNot) {
         EXPECT_EQ(options.DisplayPhotoHint, ok);
         EXPECT_EQ(options.MapCacheLimit, ok ? 0.0 : 0.31);
         EXPECT_EQ(options.TxtEditor, ok ? "/usr/bin/kate" : "");
+        EXPECT_EQ(options.WebMapAddress, ok ? kDefaultWebMapAddress : "https://maps.example.net/")
+            << "an emptied address is the default again";
         EXPECT_EQ(options.FlagDisplayMode, ok ? 1 : 2);
         EXPECT_EQ(options.StateFlagNames[7], ok ? "undefined" : "BF_Off");
         EXPECT_EQ(options.MarkThumbnails, 5);
