@@ -74,17 +74,8 @@ bool StoreEditedPayload(TGeoDB& db, int n, const std::vector<uint8_t>& bytes, do
     if (e.ItemType != itBLOB) return false;
     TBlobHeader header;
     db.ReadBlobHeader(n, header);
-    TEntryFields fields;
-    fields.ItemType = e.ItemType;
-    fields.CFg = e.CFg;
+    TEntryFields fields = FieldsOf(e);
     fields.DateTime = dateTime;
-    fields.StateFlags = e.StateFlags;
-    fields.LowLat = e.LowLat;
-    fields.HighLat = e.HighLat;
-    fields.LowLong = e.LowLong;
-    fields.HighLong = e.HighLong;
-    fields.Altitude = e.Altitude;
-    fields.Tag = e.Tag;
     TMemoryStream stream;
     stream.Data = bytes;
     db.UpdateBlobFromStream(n, e.Name, stream, fields, header);

@@ -22,6 +22,19 @@ constexpr int32_t kCounterReserve = 1024;
 
 // ---------------------------------------------------------------- adding and updating
 
+TEntryFields FieldsOf(const TGeoDBEntry& e) {
+    return {.ItemType = e.ItemType,
+            .CFg = e.CFg,
+            .DateTime = e.DateTime,
+            .StateFlags = e.StateFlags,
+            .LowLat = e.LowLat,
+            .HighLat = e.HighLat,
+            .LowLong = e.LowLong,
+            .HighLong = e.HighLong,
+            .Altitude = e.Altitude,
+            .Tag = e.Tag};
+}
+
 TGeoDBEntry TGeoDB::BuildRecord(std::string_view name, const TEntryFields& f) const {
     TGeoDBEntry e;
     e.Name = StoredText(name, kNameCapacity);

@@ -42,6 +42,9 @@ struct TEntryFields {
     int32_t Tag = 0;
 };
 
+// The stored fields of an entry as they stand, for an update that keeps them.
+TEntryFields FieldsOf(const TGeoDBEntry& entry);
+
 struct TMemoryStream {
     std::vector<uint8_t> Data;
     size_t Position = 0;

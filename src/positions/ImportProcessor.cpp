@@ -133,12 +133,9 @@ TPosDataBounds UpdatePosDataEntry(TGeoDB& db, int entry, const TPosDataTable& ta
     const std::string bytes = WritePosDataTable(table);
     stream.Data.assign(bytes.begin(), bytes.end());
     stream.Position = 0;
-    TEntryFields fields;
+    TEntryFields fields = FieldsOf(old);
     fields.Tag = btPositionData;
     fields.DateTime = dateTime;
-    fields.StateFlags = old.StateFlags;
-    fields.CFg = old.CFg;
-    fields.Altitude = old.Altitude;
     fields.LowLat = static_cast<float>(bounds.LowLat);
     fields.HighLat = static_cast<float>(bounds.HighLat);
     fields.LowLong = static_cast<float>(bounds.LowLong);
