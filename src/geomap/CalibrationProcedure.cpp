@@ -97,7 +97,8 @@ std::string Fixed6(double value) {
 }  // namespace
 
 std::string WebMapAddress(std::string_view base, double lat, double lon) {
-    return std::string(base) + "googlemap.php?lat=" + Fixed6(lat) + "&long=" + Fixed6(lon) + "&mag=14";
+    const char* separator = base.ends_with('/') ? "" : "/";  // typed without the final slash
+    return std::string(base) + separator + "googlemap.php?lat=" + Fixed6(lat) + "&long=" + Fixed6(lon) + "&mag=14";
 }
 
 }  // namespace velmora

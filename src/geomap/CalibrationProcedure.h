@@ -70,9 +70,9 @@ private:
 // strictly smaller wins, starting from 1.7e308); -1 without points.
 int NearestCalibPoint(const TCalibData& data, TPixel pixel);
 
-// The outside web map's page for a position: `base` (ending in "/") +
-// "googlemap.php?lat=<lat>&long=<long>&mag=14", six decimals with a point
-// whatever the locale.
+// The outside web map's page for a position: `base` (a "/" added when it
+// lacks one) + "googlemap.php?lat=<lat>&long=<long>&mag=14", six decimals
+// with a point whatever the locale.
 std::string WebMapAddress(std::string_view base, double lat, double lon);
 
 }  // namespace velmora

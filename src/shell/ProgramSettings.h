@@ -112,8 +112,8 @@ struct TProgramOptions {
     std::string ImgEditor, ImgEdParams;
     std::string TxtEditor, TxtEdParams;
     std::string BlueMarbleDir;
-    // The outside web map's address, ending in "/": the page that shows a
-    // calibration point. Loaded as kDefaultWebMapAddress when missing or empty.
+    // The outside web map's address (the folder of the page that shows a
+    // calibration point); kDefaultWebMapAddress when missing or empty.
     std::string WebMapAddress = kDefaultWebMapAddress;
     bool ExpertMode = false;
     // 0 hexadecimal code, 1 code and names, 2 names only.

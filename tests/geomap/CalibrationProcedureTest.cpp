@@ -168,6 +168,7 @@ TEST(CalibrationProcedure, WebMapAddressIgnoresTheLocale) {
               "https://maps.example.org/googlemap.php?lat=47.500000&long=-11.250000&mag=14");
     EXPECT_EQ(WebMapAddress("https://x/", -0.0000004, 179.9999996),
               "https://x/googlemap.php?lat=-0.000000&long=180.000000&mag=14");
+    EXPECT_EQ(WebMapAddress("https://x", 1, 2), "https://x/googlemap.php?lat=1.000000&long=2.000000&mag=14");
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
