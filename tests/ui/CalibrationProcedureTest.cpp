@@ -72,7 +72,7 @@ int Entry(TGeoDB& db, const std::string& name) {
     return db.FindEntry(ExactNamePattern(name));
 }
 
-class CalibrationProcedure : public TMainWindowHome {
+class CalibrationProcedure : public TMainWindowRun {
 protected:
     void SetUp() override {
         TMainWindowHome::SetUp();
@@ -83,10 +83,7 @@ protected:
         store.Write("LastDB", home / "trip");
     }
     std::unique_ptr<TFrmMain> Start() {
-        auto window = std::make_unique<TFrmMain>(&prompt, &select);
-        EXPECT_TRUE(window->Created());
-        window->show();
-        QApplication::processEvents();
+        auto window = TMainWindowRun::Start();
         // The coordinate dialog answers from the point table by pixel.
         window->AskCalibPoint = [this](const TCalibPoint& at, bool) -> std::optional<TCalibPoint> {
             asked.push_back({at.X, at.Y});
@@ -97,10 +94,6 @@ protected:
         };
         window->OpenWebAddress = [this](const std::string& address) { opened.push_back(address); };
         return window;
-    }
-    void Quit(TFrmMain& window) {
-        prompt.AnswerMessage(mrYes);
-        EXPECT_TRUE(window.close());
     }
     // A click with the left button on image pixel `pixel`, shown 1:1.
     static void ClickPixel(TFrmMain& window, TPixel pixel) {
@@ -121,8 +114,6 @@ protected:
         return QString::fromStdString(window.Translator().Translate(key, params));
     }
 
-    TScriptedPrompt prompt;
-    TScriptedSelect select;
     std::map<int, TCalibPoint> known;
     std::vector<TPixel> asked;
     std::vector<std::string> opened;

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DatabaseViewPage : public TMainWindowHome {
+class DatabaseViewPage : public TMainWindowRun {
 protected:
     // Photos "photo1".."photoN" (captions "Caption i", photo 2 with the
     // keywords "xABCx"), then an import filter holding text and a map image
@@ -71,17 +71,6 @@ protected:
         store.Write("DataSelector", "3");
         store.Write("ExpertMode", "TRUE");
     }
-    std::unique_ptr<TFrmMain> Start() {
-        auto window = std::make_unique<TFrmMain>(&prompt);
-        EXPECT_TRUE(window->Created());
-        window->show();
-        QApplication::processEvents();
-        return window;
-    }
-    void Quit(TFrmMain& window) {
-        prompt.AnswerMessage(mrYes);
-        EXPECT_TRUE(window.close());
-    }
     static std::vector<std::string> ShownNames(TDatabasePage& page) {
         std::vector<std::string> names;
         for (int r = 1; r <= page.RowCount(); ++r)
@@ -89,7 +78,6 @@ protected:
         return names;
     }
 
-    TScriptedPrompt prompt;
     int textEntry = 0, imageEntry = 0;
 };
 

@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QSize>
 #include <filesystem>
+#include <memory>
 
 #include "AppSession.h"
+#include "ScriptedPrompt.h"
+#include "ScriptedSelect.h"
 #include "ShellFixture.h"
+#include "TFrmMain.h"
 #include "TQSettingsStore.h"
 
 namespace velmora::test {
@@ -32,6 +38,28 @@ protected:
     TTempHome home;
     TTempHome config;
     TQSettingsStore store{config / "velmora.conf"};
+};
+
+// Runs the main window on that home; the test answers its questions.
+class TMainWindowRun : public TMainWindowHome {
+protected:
+    // Creates and shows the window (at `size` when given).
+    std::unique_ptr<TFrmMain> Start(QSize size = {}) {
+        auto window = std::make_unique<TFrmMain>(&prompt, &select);
+        EXPECT_TRUE(window->Created());
+        if (size.isValid()) window->resize(size);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+    // Closes the window, confirming the exit question.
+    void Quit(TFrmMain& window) {
+        prompt.AnswerMessage(mrYes);
+        EXPECT_TRUE(window.close());
+    }
+
+    TScriptedPrompt prompt;
+    TScriptedSelect select;
 };
 
 }  // namespace velmora::test

@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindow : public TMainWindowHome {
+class MainWindow : public TMainWindowRun {
 protected:
     void SetUp() override {
         TMainWindowHome::SetUp();
@@ -59,21 +59,6 @@ protected:
         db.AddBlobFromStream("map", bytes, map, TBlobHeader{});
         store.Write("LastDB", base);
     }
-
-    // Creates and shows the window; the test answers its questions.
-    std::unique_ptr<TFrmMain> Start() {
-        auto window = std::make_unique<TFrmMain>(&prompt);
-        EXPECT_TRUE(window->Created());
-        window->show();
-        QApplication::processEvents();
-        return window;
-    }
-    static void Quit(TFrmMain& window, TScriptedPrompt& prompt) {
-        prompt.AnswerMessage(mrYes);
-        EXPECT_TRUE(window.close());
-    }
-
-    TScriptedPrompt prompt;
 };
 
 TEST_F(MainWindow, RestoresFilterAndClampsTheSelectedRow) {
@@ -94,7 +79,7 @@ TEST_F(MainWindow, RestoresFilterAndClampsTheSelectedRow) {
     window->findChild<QComboBox*>("CBoxSelect")->setCurrentIndex(0);
     EXPECT_EQ(page.RowCount(), 23);
     EXPECT_EQ(store.Read("DataSelector"), "0") << "the user's choice is stored";
-    Quit(*window, prompt);
+    Quit(*window);
 }
 
 TEST_F(MainWindow, MovedLastDatabaseGivesTheCoverPageSilently) {
@@ -104,7 +89,7 @@ TEST_F(MainWindow, MovedLastDatabaseGivesTheCoverPageSilently) {
     EXPECT_EQ(window->findChild<QStackedWidget*>("Pages")->currentWidget()->objectName(), "PageCover");
     EXPECT_TRUE(prompt.MessageTexts().empty());
     EXPECT_EQ(window->windowTitle(), "Velmora");
-    Quit(*window, prompt);
+    Quit(*window);
     EXPECT_EQ(store.Find(kMainGroup, "LastDB"), std::optional<std::string>(""));
 }
 
@@ -125,7 +110,7 @@ TEST_F(MainWindow, PositionFormatCyclesAndStartsAtFormatOne) {
     }
     EXPECT_EQ(shown.back(), start) << "three clicks come back to the start";
     EXPECT_EQ(shown.removeDuplicates(), 1) << shown.join(" | ").toStdString();
-    Quit(*window, prompt);
+    Quit(*window);
 }
 
 TEST_F(MainWindow, ModesAndTheNoDatabaseState) {
@@ -148,7 +133,7 @@ TEST_F(MainWindow, ModesAndTheNoDatabaseState) {
     EXPECT_FALSE(window->findChild<QMenu*>("MenView")->menuAction()->isEnabled())
         << "the View menu needs a database";
     EXPECT_FALSE(notBuilt->isVisible());
-    Quit(*window, prompt);
+    Quit(*window);
 }
 
 TEST_F(MainWindow, BeginnerModeHidesTheDatabasePage) {
@@ -167,7 +152,7 @@ TEST_F(MainWindow, BeginnerModeHidesTheDatabasePage) {
     window->findChild<QAction*>("MenSwitchMode")->trigger();
     window->findChild<QAction*>("MenSwitchMode")->trigger();
     EXPECT_FALSE(pages->isTabVisible(database));
-    Quit(*window, prompt);
+    Quit(*window);
 }
 
 TEST_F(MainWindow, SupportFilesAndSettingsRestoredAtStart) {
@@ -188,7 +173,7 @@ TEST_F(MainWindow, SupportFilesAndSettingsRestoredAtStart) {
     EXPECT_EQ(display.GratDisplayMode, 3);
     EXPECT_EQ(display.PhotoColBG, 0x0000FF00u);
     EXPECT_EQ(display.HighlightLM1, kColourYellow);
-    Quit(*window, prompt);
+    Quit(*window);
 }
 
 TEST_F(MainWindow, CaptionsComeFromTheActiveLanguage) {
@@ -210,7 +195,7 @@ TEST_F(MainWindow, CaptionsComeFromTheActiveLanguage) {
 TEST_F(MainWindow, ShippedSymbolFileLoadsWithoutAMessage) {
     auto window = Start();
     EXPECT_TRUE(prompt.MessageTexts().empty());
-    Quit(*window, prompt);
+    Quit(*window);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(PhotoPositions, ReadsPhotosWithAPositionOnly) {
 // ---- the map page in the main window
 
 
-class MapPage : public TMainWindowHome {
+class MapPage : public TMainWindowRun {
 protected:
     void SetUp() override {
         TMainWindowHome::SetUp();
@@ -148,17 +148,6 @@ protected:
     void TearDown() override {
         TMainWindowHome::TearDown();
     }
-    std::unique_ptr<TFrmMain> Start() {
-        auto window = std::make_unique<TFrmMain>(&prompt, &select);
-        EXPECT_TRUE(window->Created());
-        window->show();
-        QApplication::processEvents();
-        return window;
-    }
-    void Quit(TFrmMain& window) {
-        prompt.AnswerMessage(mrYes);
-        EXPECT_TRUE(window.close());
-    }
     // The screen point of a position on the map shown.
     static TPixel ScreenOf(TFrmMain& window, double lat, double lon) {
         TGeoMap& map = window.MapPage().Map();
@@ -178,8 +167,6 @@ protected:
         return {};
     }
 
-    TScriptedPrompt prompt;
-    TScriptedSelect select;
     int photo[4] = {};
     int alps = 0;
 };

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 const QRgb kBack = qRgb(0xF4, 0xF4, 0xF4);
 
-class ThumbnailStrips : public TMainWindowHome {
+class ThumbnailStrips : public TMainWindowRun {
 protected:
     void SetUp() override {
         TMainWindowHome::SetUp();
@@ -63,21 +63,9 @@ protected:
         db.SetDBName("");
         store.Write("LastDB", home / "trip");
     }
-    std::unique_ptr<TFrmMain> Start() {
-        auto window = std::make_unique<TFrmMain>(&prompt, &select);
-        EXPECT_TRUE(window->Created());
-        window->resize(1200, 900);
-        window->show();
-        QApplication::processEvents();
-        return window;
-    }
     void ShowPage(TFrmMain& window, QWidget* page) {
         window.findChild<QTabWidget*>("PageControl")->setCurrentWidget(page);
         QApplication::processEvents();
-    }
-    void Quit(TFrmMain& window) {
-        prompt.AnswerMessage(mrYes);
-        EXPECT_TRUE(window.close());
     }
     // Sends a mouse event to the strip at the centre of slide n (moves: with
     // the left button held when `held`).
@@ -103,14 +91,12 @@ protected:
         return strip.RenderStrip().pixel(o.x() + 10, o.y() + 12);
     }
 
-    TScriptedPrompt prompt;
-    TScriptedSelect select;
     int photo[5] = {};
     int alps = 0;
 };
 
 TEST_F(ThumbnailStrips, WithoutDatabaseTheCatalogueShowsOneDummySlide) {
-    auto window = Start();
+    auto window = Start({1200, 900});
     TThumbnails& strip = window->CatalogueStrip();
     EXPECT_EQ(strip.Max(), 1);
     EXPECT_EQ(window->MapStrip().Max(), 1);
@@ -127,7 +113,7 @@ TEST_F(ThumbnailStrips, WithoutDatabaseTheCatalogueShowsOneDummySlide) {
 
 TEST_F(ThumbnailStrips, OpeningSetsMaxAndClickSelectsThePhotoOnTheAlbumPage) {
     MakeDatabase();
-    auto window = Start();
+    auto window = Start({1200, 900});
     TThumbnails& strip = window->CatalogueStrip();
     ASSERT_EQ(strip.Max(), 5);
     EXPECT_EQ(window->MapStrip().Max(), 5);
@@ -174,7 +160,7 @@ TEST_F(ThumbnailStrips, OpeningSetsMaxAndClickSelectsThePhotoOnTheAlbumPage) {
 
 TEST_F(ThumbnailStrips, ColumnChoiceLaysOutThatManyColumns) {
     MakeDatabase();
-    auto window = Start();
+    auto window = Start({1200, 900});
     ShowPage(*window, &window->AlbumPage());
     TPhotoAlbumPage& page = window->AlbumPage();
     for (int columns : {1, 3, 4, 2}) {
@@ -189,7 +175,7 @@ TEST_F(ThumbnailStrips, ColumnChoiceLaysOutThatManyColumns) {
 
 TEST_F(ThumbnailStrips, MarksFollowTheModeAndTheMapStripMarksMissingPositions) {
     MakeDatabase();
-    auto window = Start();
+    auto window = Start({1200, 900});
     ShowPage(*window, &window->AlbumPage());
     TThumbnails& strip = window->CatalogueStrip();
     const QRgb black = qRgb(0, 0, 0);
@@ -218,7 +204,7 @@ TEST_F(ThumbnailStrips, MarksFollowTheModeAndTheMapStripMarksMissingPositions) {
 
 TEST_F(ThumbnailStrips, DragFromTheMapStripStartsBeyondTenPixelsOnlyForPhotosWithoutPosition) {
     MakeDatabase();
-    auto window = Start();
+    auto window = Start({1200, 900});
     ShowPage(*window, &window->MapPage());
     TThumbnails& strip = window->MapStrip();
     std::vector<int> dragged;
@@ -251,7 +237,7 @@ TEST_F(ThumbnailStrips, DragFromTheMapStripStartsBeyondTenPixelsOnlyForPhotosWit
 
 TEST_F(ThumbnailStrips, DroppingAPhotoOnTheMapStoresItsPosition) {
     MakeDatabase();
-    auto window = Start();
+    auto window = Start({1200, 900});
     select.Selections.push_back({alps});
     window->MenLoadMapClick();
     QApplication::processEvents();
@@ -290,7 +276,7 @@ TEST_F(ThumbnailStrips, DroppingAPhotoOnTheMapStoresItsPosition) {
 
 TEST_F(ThumbnailStrips, MapStripClickShowsThePhotoAndItsPosition) {
     MakeDatabase();
-    auto window = Start();
+    auto window = Start({1200, 900});
     select.Selections.push_back({alps});
     window->MenLoadMapClick();
     QApplication::processEvents();
