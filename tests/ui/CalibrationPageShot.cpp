@@ -23,9 +23,7 @@ int main(int argc, char* argv[]) {
     const fs::path home = velmora::test::PrepareShotHome(data, argv[2]);
     {
         velmora::TQSettingsStore store((fs::path(argv[2]) / "velmora.conf").string());
-        store.Write("WorkDir", (home / "work").string() + "/");
-        store.Write("LastDB", (home / "shot").string());
-        store.Write("ExpertMode", "TRUE");
+        velmora::test::WriteShotSettings(store, home, (home / "shot").string());
         store.Write("GratDisplayMode", "0");
         velmora::TGeoDB db;
         db.SetDBName((home / "shot").string());

@@ -74,9 +74,7 @@ int main(int argc, char* argv[]) {
     FillDatabase((home / "shot").string());
     {
         velmora::TQSettingsStore store((fs::path(argv[2]) / "velmora.conf").string());
-        store.Write("WorkDir", (home / "work").string() + "/");
-        store.Write("LastDB", (home / "shot").string());
-        store.Write("ExpertMode", "TRUE");
+        velmora::test::WriteShotSettings(store, home, (home / "shot").string());
         store.Write("FlagDisplayMode", "2");
         store.Write("DataSelector", "0");
     }

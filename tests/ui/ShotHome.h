@@ -6,6 +6,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <string>
+
+#include "SettingsStore.h"
 
 namespace velmora::test {
 
@@ -20,6 +23,14 @@ inline std::filesystem::path PrepareShotHome(const std::filesystem::path& data, 
     ::setenv("VELMORA_HOME", (home.string() + "/").c_str(), 1);
     ::setenv("VELMORA_SETTINGS", (work / "velmora.conf").c_str(), 1);
     return home;
+}
+
+// The settings every shot starts from: the home's working folder, expert
+// mode and the database the window opens on.
+inline void WriteShotSettings(ISettingsStore& store, const std::filesystem::path& home, const std::string& lastDb) {
+    store.Write("WorkDir", (home / "work").string() + "/");
+    store.Write("ExpertMode", "TRUE");
+    store.Write("LastDB", lastDb);
 }
 
 }  // namespace velmora::test

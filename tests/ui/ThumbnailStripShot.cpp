@@ -63,9 +63,7 @@ int main(int argc, char* argv[]) {
                               "Summitcrossingviewpoint", "Market", "Evening by the river"};
     {
         velmora::TQSettingsStore store((fs::path(argv[2]) / "velmora.conf").string());
-        store.Write("WorkDir", (home / "work").string() + "/");
-        store.Write("LastDB", (home / "album").string());
-        store.Write("ExpertMode", "TRUE");
+        velmora::test::WriteShotSettings(store, home, (home / "album").string());
         store.Write("MarkThumbnails", "1");
         velmora::TGeoDB db;
         db.SetDBName((home / "album").string());

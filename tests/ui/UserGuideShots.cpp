@@ -45,12 +45,11 @@ int main(int argc, char* argv[]) {
     fs::create_directories(out);
     {
         velmora::TQSettingsStore store((fs::path(argv[2]) / "velmora.conf").string());
-        store.Write("WorkDir", (home / "work").string() + "/");
-        store.Write("ExpertMode", "TRUE");
         velmora::TBabelfish2000 bf("Velmora");
         bf.LoadTranslations(velmora::ReadWholeFile((home / "velmora.language.english").string()));
         const velmora::TDemoResult demo = velmora::MakeDemoDatabase((home / "demo").string(), home.string() + "/", bf);
-        store.Write("LastDB", demo.Database.substr(0, demo.Database.size() - 7));  // without ".kvlgds"
+        const std::string base = demo.Database.substr(0, demo.Database.size() - 7);  // without ".kvlgds"
+        velmora::test::WriteShotSettings(store, home, base);
     }
     QApplication app(argc, argv);
     velmora::TScriptedPrompt prompt;
