@@ -178,16 +178,24 @@ bool TDatabaseAdmin::DeleteDatabase() {
     return true;
 }
 
+TCompactResult CompactDatabase(TGeoDB& db, const std::function<void(int percent)>& onProgress) {
+    TCompactResult result;
+    result.SizeBefore = db.DataFileSize();
+    if (onProgress) onProgress(0);
+    db.CompactData();
+    db.RebuildIndexes();
+    if (onProgress) onProgress(100);
+    result.SizeAfter = db.DataFileSize();
+    return result;
+}
+
 bool TDatabaseAdmin::CleanUp() {
     if (!c_.Db.IsOpen()) return false;
     if (ShowMessageBox(c_.Prompt, Tr("MSG_CLEANUP_DOIT"), mtConfirmation, {mbYes, mbCancel}) != mrYes)
         return false;
-    const uint64_t before = c_.Db.DataFileSize();
-    if (c_.OnProgress) c_.OnProgress(0);
-    c_.Db.CompactData();
-    c_.Db.RebuildIndexes();
-    if (c_.OnProgress) c_.OnProgress(100);
-    const uint64_t after = c_.Db.DataFileSize();
+    const TCompactResult sizes = CompactDatabase(c_.Db, c_.OnProgress);
+    const uint64_t before = sizes.SizeBefore;
+    const uint64_t after = sizes.SizeAfter;
     const double saved = before > after ? static_cast<double>(before - after) : 0.0;
     char megabytes[32], percent[32];
     std::snprintf(megabytes, sizeof megabytes, "%.3f", saved / 1024.0 / 1024.0);

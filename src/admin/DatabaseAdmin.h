@@ -5,12 +5,14 @@
 // renaming an entry. They ask through the prompt seams and leave the views
 // to the caller: after a command that returns true the window rebuilds what
 // it shows.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "EntrySelection.h"
+#include "StoredMaps.h"
 #include "Prompt.h"
 #include "SettingsStore.h"
 #include "StateFlags.h"
@@ -48,6 +50,14 @@ std::vector<std::pair<std::string, std::string>> ImportFilterFiles(const std::st
 // Stores those import filters in `db`, dated `now`.
 void AddImportFilters(TGeoDB& db, const std::string& homeDir, double now);
 
+// What compacting a database did: the data file's size before and after.
+struct TCompactResult {
+    uint64_t SizeBefore = 0;
+    uint64_t SizeAfter = 0;
+};
+// Compacts the data file and rebuilds the indexes; progress 0 and 100.
+TCompactResult CompactDatabase(TGeoDB& db, const std::function<void(int percent)>& onProgress = {});
+
 class TDatabaseAdmin {
 public:
     explicit TDatabaseAdmin(TAdminContext context) : c_(std::move(context)) {}
@@ -79,6 +89,9 @@ public:
     // and header; not their thumbnails or originals). Returns the number
     // copied.
     int PhotosFromOtherDatabase();
+    // Copies maps chosen in another database with their images; problems
+    // and the number copied are reported. The window shows LastCalEntry.
+    TMapCopyResult MapsFromOtherDatabase();
     // Deletes documents chosen in the selector (kinds 1, 2, 3, 4, 5, 8, 9)
     // with the cascade rules. Returns the number of documents chosen.
     int DeleteDocuments();
@@ -100,6 +113,9 @@ public:
 private:
     std::optional<std::string> AskNewDatabaseFile(const std::string& captionKey, const std::string& proposed,
                                                   const std::string& filter);
+    // Asks for another database (starting at LastExtDBDir, which follows the
+    // choice) and opens it into `other`; false when cancelled or missing.
+    bool OpenOtherDatabase(TGeoDB& other);
     std::string Tr(std::string_view key, const std::vector<std::string>& params = {});
     std::string FlagTextOf(uint32_t flags) const;
     void ReportProgress(int done, int total);

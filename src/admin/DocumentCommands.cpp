@@ -25,8 +25,7 @@ void TDatabaseAdmin::ReportProgress(int done, int total) {
     if (c_.OnProgress && total > 5) c_.OnProgress(done >= total ? 100 : done * 100 / total);
 }
 
-int TDatabaseAdmin::PhotosFromOtherDatabase() {
-    if (!c_.Db.IsOpen()) return 0;
+bool TDatabaseAdmin::OpenOtherDatabase(TGeoDB& other) {
     TShellSettings settings(c_.Store, c_.HomeDir);
     TFileRequest request;
     request.Title = Tr("MSG_SELECT_DB", {"Velmora"});
@@ -34,15 +33,23 @@ int TDatabaseAdmin::PhotosFromOtherDatabase() {
     request.FileName = "*.kvlgds";
     request.Filter = kOtherDatabaseFilter;
     const std::optional<std::string> file = c_.Prompt.AskOpenFile(request);
-    if (!file) return 0;
-    settings.SetLastExtDBDir(fs::path(*file).parent_path().string());
+    if (!file) return false;
+    settings.SetLastExtDBDir(FolderOfFile(*file));
     const std::string base = GeoDBBaseName(*file);
+    // Opening a name that has no database would make an empty one there.
     if (!FileExists(base + ".kvlgds")) {
         ShowMessageBox(c_.Prompt, Tr("MSG_DB_NOT_FOUND", {*file}), mtError, {mbOK});
-        return 0;
+        return false;
     }
-    TGeoDB other("GeoDB2");
+    other.SetLazyWrite(false);
     other.SetDBName(base);
+    return true;
+}
+
+int TDatabaseAdmin::PhotosFromOtherDatabase() {
+    if (!c_.Db.IsOpen()) return 0;
+    TGeoDB other("GeoDB2");
+    if (!OpenOtherDatabase(other)) return 0;
     TSelectorRequest select;
     select.Db = &other;
     select.Title = Tr(::velmora::Tr("Please select photos"));
@@ -50,10 +57,7 @@ int TDatabaseAdmin::PhotosFromOtherDatabase() {
     select.KindItem = btPhoto;
     select.KindChoice = false;
     select.Multiple = true;
-    bool any = false;
-    for (int n = 1; n <= other.NumEntries() && !any; ++n)
-        any = other.GetEntry(n).ItemType == itBLOB && other.GetEntry(n).Tag == btPhoto;
-    if (!any) {
+    if (!HasDocumentsOfKind(other, btPhoto)) {
         ShowMessageBox(c_.Prompt, Tr("MSG_NOSUCHDATA_AVAILABLE"), mtInformation, {mbOK});
         return 0;
     }
@@ -79,6 +83,24 @@ int TDatabaseAdmin::PhotosFromOtherDatabase() {
     if (!chosen.empty())
         ShowMessageBox(c_.Prompt, Tr("MSG_PHOTOS_IMPORTED", {std::to_string(copied)}), mtInformation, {mbOK});
     return copied;
+}
+
+TMapCopyResult TDatabaseAdmin::MapsFromOtherDatabase() {
+    if (!c_.Db.IsOpen()) return {};
+    TGeoDB other("GeoDB2");
+    if (!OpenOtherDatabase(other)) return {};
+    if (StoredMapEntries(other).empty()) {
+        ShowMessageBox(c_.Prompt, Tr("MSG_NOSUCHDATA_AVAILABLE"), mtInformation, {mbOK});
+        return {};
+    }
+    TSelectorRequest select = FixedKindRequest(other, Tr("MSG_SELECT_MAP"), btMapCal, true);
+    const std::vector<int> chosen = c_.Select.SelectEntries(select);
+    if (chosen.empty()) return {};
+    const TMapCopyResult result = CopyMapsFromOtherDb(c_.Db, other, chosen);
+    for (const TMapMessage& problem : result.Problems)
+        ShowMessageBox(c_.Prompt, Tr(problem.Key, problem.Params), mtError, {mbOK});
+    ShowMessageBox(c_.Prompt, Tr("MSG_NMAPS_IMPORTED", {std::to_string(result.Copied)}), mtInformation, {mbOK});
+    return result;
 }
 
 int TDatabaseAdmin::DeleteDocuments() {

@@ -1,11 +1,34 @@
 #include "ExternalEdit.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "DocumentKinds.h"
 #include "KVL_GeoDB.h"
+#include "OleDate.h"
 
 namespace velmora {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+fs::file_time_type ModifiedAt(const fs::path& file) {
+    std::error_code ec;
+    const auto at = fs::last_write_time(file, ec);
+    return ec ? fs::file_time_type{} : at;
+}
+
+// Removes the edited file when the round trip ends, also by an exception.
+struct TRemoveFile {
+    fs::path File;
+    ~TRemoveFile() {
+        std::error_code ec;
+        fs::remove(File, ec);
+    }
+};
 
 bool Plain(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -80,6 +103,22 @@ bool StoreEditedPayload(TGeoDB& db, int n, const std::vector<uint8_t>& bytes, do
     stream.Data = bytes;
     db.UpdateBlobFromStream(n, e.Name, stream, fields, header);
     return true;
+}
+
+bool EditPayloadExternally(TGeoDB& db, int n, const std::string& file, const std::string& editor,
+                           std::string_view params, const TRunEditor& run) {
+    const TRemoveFile removal{file};
+    TBlobHeader header;
+    if (!db.RetrieveBLOB(n, file, header)) return false;
+    const auto before = ModifiedAt(file);
+    run(editor, ExternalEditArguments(file, params));
+    const auto after = ModifiedAt(file);
+    if (after == before) return false;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(after).time_since_epoch());
+    return StoreEditedPayload(db, n, bytes, UnixToOleLocal(seconds.count()));
 }
 
 }  // namespace velmora

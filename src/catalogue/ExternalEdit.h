@@ -2,6 +2,7 @@
 // Editing an entry's payload in an outside program: which editor a kind
 // goes to, the file the payload is written to, and storing it back.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,16 @@ std::vector<std::string> ExternalEditArguments(const std::string& file, std::str
 // altitude and BLOB header stay, DateTime becomes `dateTime`. False for an
 // entry number outside the database or an entry that is no BLOB.
 bool StoreEditedPayload(TGeoDB& db, int n, const std::vector<uint8_t>& bytes, double dateTime);
+
+// Runs `editor` on `args` and returns once it has ended; raises with the
+// system's reason when it cannot start.
+using TRunEditor = std::function<void(const std::string& editor, const std::vector<std::string>& args)>;
+
+// The round trip of an outside edit: entry n's payload is written to `file`,
+// the editor runs on it with `params`, and the file is stored back (its time
+// becomes DateTime) only when the editor changed it. The file is removed at
+// the end, whatever happened. True when the payload was stored.
+bool EditPayloadExternally(TGeoDB& db, int n, const std::string& file, const std::string& editor,
+                           std::string_view params, const TRunEditor& run);
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "BlobHeaderFields.h"
 #include "DocumentKinds.h"
 #include "KVL_GeoDB.h"
+#include "PhotoPositions.h"
 #include "ViewSort.h"
 
 namespace velmora {
@@ -52,7 +53,7 @@ std::vector<TNeighbourRow> NeighbourRows(TGeoDB& db, int entry) {
         if (row.Title.empty()) row.Title = "[" + CutName(e.Name) + "]";
         if (n == entry) {
             row.Distance = kNeighbourSelf;
-        } else if (e.LowLat == 0 && e.LowLong == 0) {
+        } else if (HasNoPosition(e)) {
             row.Distance = kNeighbourNoPosition;
         } else {
             char text[32];

@@ -8,6 +8,10 @@
 
 namespace velmora {
 
+bool HasNoPosition(const TGeoDBEntry& photo) {
+    return photo.LowLat == 0 && photo.LowLong == 0;
+}
+
 namespace {
 
 constexpr uint32_t kPublishedBit = 1;
@@ -56,7 +60,7 @@ std::vector<TPhotoPosition> PhotoPositions(TGeoDB& db, int filter) {
     TGeoDB::TReadSession session(db);
     for (int n = 1; n <= db.NumEntries(); ++n) {
         const TGeoDBEntry e = db.GetEntry(n);
-        if (e.ItemType != itBLOB || e.Tag != btPhoto || (e.LowLat == 0 && e.LowLong == 0)) continue;
+        if (e.ItemType != itBLOB || e.Tag != btPhoto || HasNoPosition(e)) continue;
         TBlobHeader header;
         const bool haveHeader = needsHeader && db.ReadBlobHeader(n, header);
         if (!PhotoPassesPosFilter(e, haveHeader ? &header : nullptr, filter)) continue;

@@ -16,6 +16,10 @@ class TGeoDB;
 struct TGeoDBEntry;
 struct TBlobHeader;
 
+// A photo keeps its position in LowLat and LowLong; both 0 means it has
+// none (a photo taken exactly at (0, 0) counts as unplaced).
+bool HasNoPosition(const TGeoDBEntry& photo);
+
 // The position filter, in the order the map page lists it.
 enum TPhotoPosFilter : int {
     pfAllPhotos = 0,

@@ -326,13 +326,10 @@ int Compact(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     TGeoDB geo;
     OpenExisting(db, geo);
-    const uint64_t before = geo.DataFileSize();
-    geo.CompactData();
-    geo.RebuildIndexes();
-    const uint64_t after = geo.DataFileSize();
+    const TCompactResult sizes = CompactDatabase(geo);
     geo.SetDBName("");
-    out << "data file size before: " << before << "\n"
-        << "data file size after: " << after << "\n";
+    out << "data file size before: " << sizes.SizeBefore << "\n"
+        << "data file size after: " << sizes.SizeAfter << "\n";
     return kExitOk;
 }
 

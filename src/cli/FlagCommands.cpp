@@ -5,6 +5,7 @@
 #include "CliDatabase.h"
 #include "CliHome.h"
 #include "KVL_GeoDB.h"
+#include "StateManager.h"
 #include "StateFlags.h"
 
 namespace velmora {
@@ -61,8 +62,7 @@ int Run(const TCliArgs& a, std::ostream& out, TChange change) {
                            : change == TChange::Clear ? e.StateFlags & ~bits
                                                       : e.StateFlags;
     if (flags != e.StateFlags) {
-        e.StateFlags = flags;
-        geo.UpdateEntryRecord(n, e);
+        WriteEntryStateFlags(geo, n, flags);
         e = geo.GetEntry(n);
     }
     TCliHome home;

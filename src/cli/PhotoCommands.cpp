@@ -100,28 +100,6 @@ TImportOptions ParseImportOptions(const TCliArgs& a) {
     return options;
 }
 
-struct TThumbnailReport {
-    size_t Kept = 0;
-    size_t Made = 0;
-    size_t Dropped = 0;
-    bool Saved = false;
-};
-
-TThumbnailReport Thumbnails(TGeoDB& geo, const std::string& workDir) {
-    std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
-    std::set<std::pair<std::string, int32_t>> before;
-    for (const auto& r : records) before.emplace(r.Name, r.ItemId);
-    const size_t loaded = records.size();
-    TThumbnailReport report;
-    report.Saved = RefreshThumbnails(geo, records, workDir);
-    // The refresh keeps the records of photos still there as they were and
-    // appends one per thumbnail it makes.
-    for (const auto& r : records) (before.count({r.Name, r.ItemId}) ? report.Kept : report.Made)++;
-    report.Dropped = loaded - report.Kept;
-    if (report.Saved) SaveThumbnailIndex(geo, records);
-    return report;
-}
-
 int Import(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const TImportOptions options = ParseImportOptions(a);
@@ -133,12 +111,12 @@ int Import(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const TWorkFolder work;
     TPhotoProgress progress;
     progress.OnStep = [&](int percent, const std::string& name) { err << percent << "% " << name << "\n"; };
-    const TImportResult result = ImportPhotos(geo, rows, options, work.Path(), progress);
-    // The photos imported before a bad file stay, and get their thumbnails.
-    const TThumbnailReport thumbs = Thumbnails(geo, work.Path());
+    std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
+    const TPhotoImportReport report = ImportPhotosWithThumbnails(geo, rows, options, work.Path(), records, progress);
+    const TImportResult& result = report.Import;
     geo.SetDBName("");
     out << "imported: " << result.Imported << "\n"
-        << "thumbnails made: " << thumbs.Made << "\n";
+        << "thumbnails made: " << report.Thumbnails.Made << "\n";
     if (result.StoppedAt.empty()) return kExitOk;
     out << "stopped at: " << result.StoppedAt << "\n";
     err << CliMessagePrefix("photos import") << "stopped at " << result.StoppedAt << ": " << result.Error
@@ -164,7 +142,8 @@ int RefreshIndex(const TCliArgs& a, std::ostream& out, std::ostream&) {
     TGeoDB geo;
     OpenExisting(db, geo);
     const TWorkFolder work;
-    const TThumbnailReport thumbs = Thumbnails(geo, work.Path());
+    std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
+    const TThumbnailRefresh thumbs = UpdateThumbnailIndex(geo, records, work.Path());
     geo.SetDBName("");
     out << "records kept: " << thumbs.Kept << "\n"
         << "records dropped: " << thumbs.Dropped << "\n"

@@ -7,6 +7,7 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_set>
 
@@ -256,6 +257,31 @@ bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std
     InOrder<TScaledImage>(missing.size(), make, take);
     batch.Commit();
     return changed;
+}
+
+TThumbnailRefresh UpdateThumbnailIndex(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,
+                                       const TPhotoProgress& progress) {
+    std::set<std::pair<std::string, int32_t>> before;
+    for (const TThumbRecord& r : records) before.emplace(r.Name, r.ItemId);
+    const size_t loaded = records.size();
+    TThumbnailRefresh report;
+    report.Saved = RefreshThumbnails(db, records, workDir, progress);
+    // The refresh keeps the records of photos still there as they were and
+    // appends one per thumbnail it makes.
+    for (const TThumbRecord& r : records) (before.count({r.Name, r.ItemId}) ? report.Kept : report.Made)++;
+    report.Dropped = loaded - report.Kept;
+    if (report.Saved) SaveThumbnailIndex(db, records);
+    return report;
+}
+
+TPhotoImportReport ImportPhotosWithThumbnails(TGeoDB& db, const std::vector<TImportRow>& rows,
+                                              const TImportOptions& options, const std::string& workDir,
+                                              std::vector<TThumbRecord>& records, const TPhotoProgress& importing,
+                                              const TPhotoProgress& thumbnails) {
+    TPhotoImportReport report;
+    report.Import = ImportPhotos(db, rows, options, workDir, importing);
+    report.Thumbnails = UpdateThumbnailIndex(db, records, workDir, thumbnails);
+    return report;
 }
 
 }  // namespace velmora

@@ -44,6 +44,32 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
 bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,
                        const TPhotoProgress& progress = {});
 
+// What bringing the thumbnail index up to date did.
+struct TThumbnailRefresh {
+    size_t Kept = 0;     // records of photos still there
+    size_t Made = 0;     // thumbnails made
+    size_t Dropped = 0;  // records of photos gone
+    bool Saved = false;  // the index changed and was saved
+};
+
+// RefreshThumbnails over `records`, and the index saved when it changed.
+TThumbnailRefresh UpdateThumbnailIndex(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,
+                                       const TPhotoProgress& progress = {});
+
+struct TPhotoImportReport {
+    TImportResult Import;
+    TThumbnailRefresh Thumbnails;
+};
+
+// The photo import command: ImportPhotos, then the thumbnails of the new
+// photos with the index saved. The photos imported before a bad file stay
+// and get their thumbnails too.
+TPhotoImportReport ImportPhotosWithThumbnails(TGeoDB& db, const std::vector<TImportRow>& rows,
+                                              const TImportOptions& options, const std::string& workDir,
+                                              std::vector<TThumbRecord>& records,
+                                              const TPhotoProgress& importing = {},
+                                              const TPhotoProgress& thumbnails = {});
+
 // The number of photos decoded at the same time.
 int ImagingThreads();
 

@@ -14,6 +14,10 @@ std::string WithTrailingSeparator(std::string dir) {
     return dir;
 }
 
+std::string FolderOfFile(const std::string& file) {
+    return WithTrailingSeparator(std::filesystem::path(file).parent_path().string());
+}
+
 std::string HomeDirectory() {
     if (const char* home = std::getenv("VELMORA_HOME"); home != nullptr && *home != '\0')
         return WithTrailingSeparator(home);

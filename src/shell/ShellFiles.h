@@ -13,6 +13,9 @@ std::string HomeDirectory();
 
 // `dir` with exactly one trailing separator (empty stays empty).
 std::string WithTrailingSeparator(std::string dir);
+// The folder `file` lies in, with a trailing separator, as the Last...Dir
+// settings keep it.
+std::string FolderOfFile(const std::string& file);
 
 std::string ReadWholeFile(const std::string& path);
 // Writes `bytes` to a temporary file beside `path`, makes it durable and

@@ -7,6 +7,7 @@
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
 #include "OleDate.h"
+#include "PhotoPositions.h"
 
 namespace velmora {
 
@@ -15,10 +16,6 @@ namespace {
 constexpr double kDateUnknown = -9999.0;
 constexpr uint32_t kAlbumFlag = 1u << 1;
 constexpr size_t kPanelNameChars = 60;
-
-bool HasNoPosition(const TGeoDBEntry& photo) {
-    return photo.LowLat == 0 && photo.LowLong == 0;
-}
 
 bool AsciiAlnum(std::string_view ch) {
     if (ch.size() != 1) return false;

@@ -45,7 +45,7 @@ TEST_F(AdminTest, PhotosFromAnotherDatabaseKeepTheirDataButNotTheirThumbnails) {
     ASSERT_TRUE(db.ReadBlobHeader(2, header));
     EXPECT_EQ(Caption(header), "Hill at dusk");
     EXPECT_TRUE(admin->PhotosChanged);
-    EXPECT_EQ(store.Read("LastExtDBDir"), dbs.Dir().substr(0, dbs.Dir().size() - 1));
+    EXPECT_EQ(store.Read("LastExtDBDir"), dbs.Dir()) << "a folder with its separator, as the other Last...Dir";
 }
 
 TEST_F(AdminTest, PhotosFromADatabaseWithoutPhotosSaysSo) {

@@ -1,0 +1,367 @@
+#include "TFrmMain.h"
+#include "QtText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "AlbumController.h"
+#include "CalibrationController.h"
+#include "DatabaseController.h"
+#include "GeotagController.h"
+#include "HelpTopics.h"
+#include "LanguageFiles.h"
+#include "LayoutUpgrade.h"
+#include "MainMenu.h"
+#include "MapController.h"
+#include "PhotoController.h"
+#include "PhotoPositions.h"
+#include "PositionController.h"
+#include "ShellFiles.h"
+#include "StateFlags.h"
+#include "StoredMaps.h"
+#include "TDatabasePage.h"
+#include "TFrmHelp.h"
+#include "TFrmOptions.h"
+#include "TFrmSplash.h"
+#include "TMapPage.h"
+#include "TNeighbourList.h"
+#include "TPhotoAlbumPage.h"
+#include "TQtPrompt.h"
+#include "TQtSelectPrompt.h"
+#include "TSymbolRepository.h"
+#include "TranslateComponent.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kSymbolFile = "vlm_symbols.cfg";
+constexpr const char* kSymbolIdentifier = "trevanto";
+
+}  // namespace
+
+TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
+    : QMainWindow(parent),
+      homeDir_(HomeDirectory()),
+      bf_(std::make_unique<TBabelfish2000>("Velmora")),
+      store_(SettingsFilePath()) {
+    setObjectName("FrmMain");
+    setWindowTitle("Velmora");
+    resize(1100, 760);
+    if (prompt == nullptr) {
+        qtPrompt_ = std::make_unique<TQtPrompt>(*bf_, this);
+        qtPrompt_->SetHelpHandler([this] { ShowHelpTopic(kMainHelpTopic); });
+        prompt = qtPrompt_.get();
+    }
+    prompt_ = prompt;
+    geoDB1_.SetLazyWrite(false);
+    geoDB1_.OnPercentDone = [this](TGeoDB&, int percent) { ShowProgress(percent); };
+    if (select == nullptr) {
+        qtSelect_ = std::make_unique<TQtSelectPrompt>(
+            *bf_, this, [this](uint32_t flags) { return FlagText(flags, session_->Options().StateFlagNames); });
+        select = qtSelect_.get();
+    }
+    select_ = select;
+    session_ = std::make_unique<TAppSession>(store_, *prompt_, *bf_, geoDB1_, homeDir_);
+    created_ = session_->Create();
+    admin_ = std::make_unique<TDatabaseAdmin>(TAdminContext{
+        geoDB1_, *prompt_, *select_, *bf_, store_, homeDir_, [this] { return session_->WorkDir(); },
+        &session_->Options().StateFlagNames, ProgramVersion(), [this](int percent) { ShowProgress(percent); }});
+    session_->AfterLastDatabaseOpened = [this] {
+        if (geoDB1_.Revision() < 2) UpgradeLayout(geoDB1_);
+        ImportTimeZoneMap(geoDB1_, homeDir_);
+    };
+
+    menu_ = std::make_unique<TMainMenu>(*this);
+    CreatePages();
+    CreateStatusBar();
+    ConnectCommands();
+    database_->Connect();
+    maps_->Connect();
+    album_->Connect();
+    photos_->Connect();
+    positions_->Connect();
+    geotag_->Connect();
+    calibration_->Connect();
+    TranslateComponent(*bf_, this);
+    TranslateOnShow(*bf_, this);
+    if (!created_) return;
+    LoadSymbolRepository();
+}
+
+void TFrmMain::CreatePages() {
+    cover_ = new QWidget(this);
+    cover_->setObjectName("PageCover");
+    auto* notice = new QLabel("BF_MSG_NOINITIALDB", cover_);
+    notice->setObjectName("LblNoDatabase");
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    auto* coverLayout = new QVBoxLayout(cover_);
+    coverLayout->addStretch(1);
+    coverLayout->addWidget(notice);
+    coverLayout->addStretch(2);
+
+    mainPages_ = new QTabWidget(this);
+    mainPages_->setObjectName("PageControl");
+    // Each feature makes its pages; the album's strip and the calibration
+    // page go on the map page, so the map comes before both.
+    database_ = std::make_unique<TDatabaseController>(*this);
+    maps_ = std::make_unique<TMapController>(*this);
+    album_ = std::make_unique<TAlbumController>(*this);
+    photos_ = std::make_unique<TPhotoController>(*this);
+    positions_ = std::make_unique<TPositionController>(*this);
+    geotag_ = std::make_unique<TGeotagController>(*this);
+    calibration_ = std::make_unique<TCalibrationController>(*this);
+
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName("Pages");
+    pages_->addWidget(cover_);
+    pages_->addWidget(mainPages_);
+    setCentralWidget(pages_);
+}
+
+void TFrmMain::CreateStatusBar() {
+    dbLabel_ = new QLabel(this);
+    dbLabel_->setObjectName("LblDatabase");
+    statusBar()->addWidget(dbLabel_, 1);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("ProgressDatabase");
+    progress_->setRange(0, 100);
+    progress_->setMaximumWidth(200);
+    progress_->hide();
+    statusBar()->addPermanentWidget(progress_);
+    positionLabel_ = new QLabel(this);
+    positionLabel_->setObjectName("LblPosition");
+    positionLabel_->setMinimumWidth(260);
+    statusBar()->addPermanentWidget(positionLabel_);
+    formatButton_ = new QToolButton(this);
+    formatButton_->setObjectName("SBSwitchFormat");
+    formatButton_->setIcon(QIcon(":/icons/toggle-format.png"));
+    formatButton_->setToolTip("BF_toggle display format of mouse position");
+    formatButton_->setAutoRaise(true);
+    connect(formatButton_, &QToolButton::clicked, this, &TFrmMain::SBSwitchFormatClick);
+    statusBar()->addPermanentWidget(formatButton_);
+}
+
+void TFrmMain::ConnectCommands() {
+    menu_->Connect("MenExit", [this] { close(); });
+    menu_->Action("MenExit")->setShortcut(QKeySequence::Quit);
+    menu_->Connect("MenDatabaseWindow", [this] { database_->MenuDatabaseWindowClick(); });
+    menu_->Connect("MenPhotoAlbumWindow", [this] { mainPages_->setCurrentWidget(&album_->Page()); });
+    // The neighbouring photos are listed on the album page, under the photo.
+    menu_->Connect("MenNeighboringPhotosWindow", [this] {
+        mainPages_->setCurrentWidget(&album_->Page());
+        database_->NeighbourList().setFocus();
+    });
+    menu_->Connect("MenOptions", [this] { MenOptionsClick(); });
+    menu_->Connect("MenChangeWorkingDirectory",
+                   [this] { Guarded(*prompt_, [&] { session_->ChangeWorkingDirectory(); }); });
+    menu_->Connect("MenLanguage", [this] { MenLanguageClick(); });
+    menu_->Connect("MenSwitchMode", [this] { MenuSwitchModeClick(); });
+    menu_->Connect("MenHelpTopics", [this] { ShowHelpTopic(kMainHelpTopic); });
+    menu_->Action("MenHelpTopics")->setShortcut(QKeySequence::HelpContents);
+    menu_->Connect("MenAbout", [this] { MenAboutClick(); });
+}
+
+void TFrmMain::LoadSymbolRepository() {
+    const std::string file = homeDir_ + kSymbolFile;
+    TSymbolRepository symbols;
+    if (!symbols.LoadSymbols(file, kSymbolIdentifier))
+        ShowMessageBox(*prompt_, bf_->Translate("MSG_CANNOTFIND_SYMBOLFILE", {file}), mtWarning, {mbOK});
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_ || !created_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TFrmMain::FormShow() {
+    bool ok = false;
+    Guarded(*prompt_, [&] { ok = session_->Show(); });
+    if (geoDB1_.IsOpen()) album_->LoadThumbnails();
+    ApplyDatabaseState();
+    if (ok) RestoreViewSettings();
+    UpdateCaption();
+    ApplyUserMode();
+    database_->Page().FitColumns();
+    if (splash_ != nullptr) {
+        splash_->close();
+        splash_ = nullptr;
+    }
+    if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+    // Without a working directory the program ends, and without the exit
+    // question; closing from inside the show event would be too early.
+    if (!ok) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TFrmMain::RestoreViewSettings() {
+    const TShellSettings settings(store_, homeDir_);
+    maps_->MapDisplay() = RestoreMapDisplaySettings(settings);
+    database_->Page().SetFilterIndex(settings.DataSelector());
+    database_->Page().RefreshDatabaseView();
+    const int row = ClampSelectedRow(settings.SelectedDoc(), database_->Page().RowCount());
+    if (row > 1) database_->Page().SelectRow(row);
+    ShowSelectedPosition();
+    maps_->ShowMapDisplay();
+}
+
+void TFrmMain::ApplyDatabaseState() {
+    const bool open = geoDB1_.IsOpen();
+    pages_->setCurrentWidget(open ? static_cast<QWidget*>(mainPages_) : cover_);
+    if (!open) database_->Page().Clear();
+    dbLabel_->setText(open ? Q(geoDB1_.DBName()) : QString());
+    positionLabel_->setVisible(open);
+    formatButton_->setVisible(open);
+    menu_->Apply({session_->ExpertMode(), open});
+}
+
+void TFrmMain::ApplyUserMode() {
+    const bool expert = session_->ExpertMode();
+    menu_->Apply({expert, geoDB1_.IsOpen()});
+    // Beginner mode hides the database page, but never the only page there
+    // is: an empty window would leave a beginner with nothing.
+    mainPages_->setTabVisible(mainPages_->indexOf(&database_->Page()), expert || mainPages_->count() == 1);
+    if (QAction* mode = menu_->Action("MenSwitchMode"))
+        mode->setText(Q(bf_->Translate(session_->SwitchModeCaption())));
+}
+
+void TFrmMain::UpdateCaption() {
+    if (!geoDB1_.IsOpen()) {
+        setWindowTitle("Velmora");
+        return;
+    }
+    const std::string name = std::filesystem::path(geoDB1_.DBName()).filename().string();
+    setWindowTitle(Q("Velmora [" + name + "]"));
+}
+
+void TFrmMain::ShowSelectedPosition() {
+    const int entry = geoDB1_.IsOpen() ? database_->Page().SelectedEntry() : 0;
+    if (entry < 1 || entry > geoDB1_.NumEntries()) {
+        positionLabel_->clear();
+        return;
+    }
+    const TGeoDBEntry e = geoDB1_.GetEntry(entry);
+    if (HasNoPosition(e)) {
+        positionLabel_->setText(QStringLiteral("-"));
+        return;
+    }
+    positionLabel_->setText(Q(LatToText(posFormat_.Format, posFormat_.Decimals, e.LowLat) +
+                                                   "  " +
+                                                   LongToText(posFormat_.Format, posFormat_.Decimals, e.LowLong)));
+}
+
+void TFrmMain::SBSwitchFormatClick() {
+    posFormat_.Cycle();
+    ShowSelectedPosition();
+}
+
+void TFrmMain::ShowProgress(int percent) {
+    progress_->setValue(percent);
+    progress_->setVisible(percent > 0 && percent < 100);
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // FormResize: the notice centres itself through its layout; the grid
+    // follows the new width.
+    if (database_ && shown_) database_->Page().FitColumns();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    bool quit = true;
+    Guarded(*prompt_, [&] { quit = session_->CloseQuery(x() + 50, y() + 50); });
+    if (!quit) {
+        event->ignore();
+        return;
+    }
+    session_->Close();
+    UpdateCaption();
+    event->accept();
+}
+
+TFrmMain::~TFrmMain() {
+    // The help window refers to the translator, which goes before Qt deletes
+    // the children; the pages call into the controllers, which go before
+    // the children too.
+    delete help_;
+    delete pages_;
+}
+
+void TFrmMain::MenLanguageClick() {
+    Guarded(*prompt_, [&] {
+        if (!SelectLanguage(*bf_, homeDir_, *prompt_)) return;
+        TranslateComponent(*bf_, this);
+        database_->Page().Retranslate();
+        ApplyUserMode();
+    });
+}
+
+void TFrmMain::MenuSwitchModeClick() {
+    Guarded(*prompt_, [&] { session_->SwitchMode(); });
+    ApplyUserMode();
+}
+
+void TFrmMain::MenOptionsClick() {
+    TOptionsHooks hooks;
+    hooks.OnAccepted = [this] {
+        SaveProgramSettings(store_, session_->Options());
+        StoreFlagNamesInDatabase(geoDB1_, session_->Options().StateFlagNames);
+        database_->RefreshKeepingRow(database_->Page().SelectedRow());
+    };
+    hooks.OnHelp = [this](const std::string& topic) { ShowHelpTopic(topic); };
+    hooks.MapDisplay = &maps_->MapDisplay();
+    hooks.OnMapDisplayChanged = [this] {
+        Guarded(*prompt_, [&] {
+            TShellSettings settings(store_, homeDir_);
+            StoreGraticuleSettings(settings, maps_->MapDisplay());
+        });
+        maps_->ShowMapDisplay();
+    };
+    TFrmOptions dialog(*bf_, *prompt_, session_->Options(), std::move(hooks), this);
+    Guarded(*prompt_, [&] { dialog.exec(); });
+}
+
+void TFrmMain::MenAboutClick() {
+    ShowMessageBox(*prompt_, bf_->Translate("MSG_ABOUT", {ProgramVersion()}), mtInformation, {mbOK});
+}
+
+void TFrmMain::DatabaseOpened() {
+    geotag_->ForgetTrackDataWindow();
+    database_->DatabaseOpened();
+    Guarded(*prompt_, [&] { ImportTimeZoneMap(geoDB1_, homeDir_); });
+    album_->LoadThumbnails();
+    ApplyDatabaseState();
+    UpdateCaption();
+    database_->Page().RefreshDatabaseView();
+    database_->Page().SelectRow(1);
+    database_->Page().FitColumns();
+    ApplyUserMode();
+    maps_->ShowTimeZoneMap();
+}
+
+void TFrmMain::DatabaseClosed() {
+    album_->DatabaseClosed();
+    database_->DatabaseClosed();
+    ApplyDatabaseState();
+    UpdateCaption();
+    ApplyUserMode();
+}
+
+void TFrmMain::ShowHelpTopic(const std::string& topic) {
+    if (help_ == nullptr) help_ = new TFrmHelp(*bf_, homeDir_, this);
+    help_->ShowTopic(topic);
+}
+
+}  // namespace velmora

@@ -1,0 +1,116 @@
+// The main window's photo commands: import, thumbnails and photo dates.
+#include "PhotoController.h"
+#include "QtText.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "AlbumController.h"
+#include "DatabaseController.h"
+#include "MainMenu.h"
+#include "PhotoDates.h"
+#include "PhotoImport.h"
+#include "ProgramSettings.h"
+#include "TFrmFeedback.h"
+#include "TFrmImportPhotos.h"
+#include "TFrmMain.h"
+
+namespace velmora {
+
+void TPhotoController::Connect() {
+    menu_.Connect("MenPhotoImpFiles", [this] { PhotoImpFilesClick(); });
+    menu_.Connect("MenDatesFromEXIF", [this] { FromEXIFData1Click(); });
+    menu_.Connect("MenDatesFromFiles", [this] { AdjustFileDatesofPhotos1Click(); });
+}
+
+void TPhotoController::PhotoImpFilesClick() {
+    if (!geoDB1_.IsOpen()) return;
+    TShellSettings settings(store_, homeDir_);
+    TFrmImportPhotos dialog(bf_, prompt_, settings.LastPhotoDir(), window_);
+    dialog.SetOptions(importOptions_);
+    if (!dialog.SButAddFilesClick() || dialog.exec() != QDialog::Accepted || dialog.Rows().empty()) return;
+    importOptions_ = dialog.Options();
+    Guarded([&] { settings.SetLastPhotoDir(dialog.Rows().front().Directory); });
+
+    TFrmFeedback feedback(bf_, window_);
+    feedback.show();
+    const QString calculating = Q(bf_.Translate(Tr("calculating thumbnails...")));
+    TPhotoProgress importing;
+    importing.OnStep = [&](int percent, const std::string& name) {
+        main_.ShowProgress(percent);
+        feedback.Progress(percent * 8 / 10, percent >= 100 ? calculating : Q(name));
+    };
+    importing.Cancelled = [&] { return feedback.Cancelled(); };
+    TPhotoProgress thumbnails;
+    thumbnails.OnStep = [&](int percent, const std::string& name) {
+        main_.ShowProgress(percent);
+        feedback.Progress(80 + percent * 3 / 10, Q(name));
+    };
+    TImportResult result;
+    Guarded([&] {
+        result = ImportPhotosWithThumbnails(geoDB1_, dialog.Rows(), importOptions_, session_.WorkDir(),
+                                            main_.Album().Thumbs(), importing, thumbnails)
+                     .Import;
+    });
+    main_.Album().ThumbnailsChanged();
+    main_.ShowProgress(100);
+    feedback.hide();
+    RefreshView();
+    if (!result.StoppedAt.empty())
+        ShowMessageBox(prompt_, bf_.Translate("MSG_IMPORT_STOPPED", {result.StoppedAt, result.Error}), mtError,
+                       {mbOK});
+}
+
+std::vector<std::string> TPhotoController::AskPhotoFiles() {
+    TFileRequest request;
+    request.Title = bf_.Translate("MSG_SELECT_PHOTOS");
+    request.StartDir = TShellSettings(store_, homeDir_).LastPhotoDir();
+    request.FileName = "*.jpg";
+    request.Filter = bf_.Translate(Tr("Photo files")) + "|*.jpg;*.JPG;*.jpeg;*.JPEG";
+    request.AllowMultiple = true;
+    const std::vector<std::string> files = prompt_.AskOpenFiles(request);
+    return files;
+}
+
+void TPhotoController::FromEXIFData1Click() {
+    if (ShowMessageBox(prompt_, bf_.Translate("MSG_ADJUST_FILEDATES_EXIF"), mtConfirmation, {mbOK, mbCancel}) !=
+        mrOk)
+        return;
+    const std::vector<std::string> files = AskPhotoFiles();
+    if (files.empty()) return;
+    TDatesResult result;
+    Guarded([&] { result = DatesFromExif(geoDB1_, files); });
+    RefreshView();
+    if (!result.Missing.empty())
+        ShowMissingExif(result.Missing);
+    else
+        ShowMessageBox(prompt_, bf_.Translate("MSG_EXIFDONE", {std::to_string(files.size())}), mtInformation,
+                       {mbOK});
+}
+
+void TPhotoController::ShowMissingExif(const std::vector<std::string>& files) {
+    QDialog window(window_);
+    window.setObjectName("FrmMissingExif");
+    window.setWindowTitle(Q(bf_.Translate(Tr("Missing EXIF Data"))));
+    std::string text = bf_.Translate("MSG_MISSING_EXIF", {std::to_string(files.size())}) + "\n\n";
+    for (const std::string& file : files) text += file + "\n";
+    auto* list = new QPlainTextEdit(Q(text), &window);
+    list->setReadOnly(true);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(list);
+    window.resize(600, 400);
+    window.exec();
+}
+
+void TPhotoController::AdjustFileDatesofPhotos1Click() {
+    if (ShowMessageBox(prompt_, bf_.Translate("MSG_ADJUST_FILEDATES_HD"), mtConfirmation, {mbOK, mbCancel}) !=
+        mrOk)
+        return;
+    const std::vector<std::string> files = AskPhotoFiles();
+    if (files.empty()) return;
+    Guarded([&] { DatesFromFiles(geoDB1_, files); });
+    RefreshView();
+}
+
+}  // namespace velmora

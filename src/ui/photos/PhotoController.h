@@ -1,0 +1,30 @@
+#pragma once
+// The photo commands of the main window: the import with its thumbnails,
+// and photo dates from EXIF data or from the files.
+#include <string>
+#include <vector>
+
+#include "FeatureController.h"
+#include "PhotoImportList.h"
+
+namespace velmora {
+
+class TPhotoController : public TFeatureController {
+public:
+    explicit TPhotoController(TFrmMain& main) : TFeatureController(main) {}
+    void Connect();
+
+    void PhotoImpFilesClick();
+    void FromEXIFData1Click();
+    void AdjustFileDatesofPhotos1Click();
+
+private:
+    // Photo files chosen in a file dialog starting at LastPhotoDir.
+    std::vector<std::string> AskPhotoFiles();
+    // Shows the files without EXIF date in the "Missing EXIF Data" window.
+    void ShowMissingExif(const std::vector<std::string>& files);
+
+    TImportOptions importOptions_;
+};
+
+}  // namespace velmora
