@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "DrawPhotoMarks.h"
 #include "KVL_GeoDB.h"
 #include "KVL_Math2.h"
 #include "MapViewMath.h"
@@ -37,29 +38,10 @@ namespace velmora {
 namespace {
 
 constexpr double kEarthRadius = 6378000.0;
-constexpr int kIconSize = 16;
+constexpr int kIconSize = kPhotoMarkSize;
 
 TPixel P(const QPoint& p) {
     return {p.x(), p.y()};
-}
-
-// A mark drawn in the photo mark colours, for a home directory without an
-// icon strip.
-QImage DrawnMark(bool selected, const QColor& rim, const QColor& inner) {
-    QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(rim, 1.5));
-    p.setBrush(inner);
-    if (selected) {
-        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(6, 6, 4, 4));
-    } else {
-        p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
-    }
-    return icon;
 }
 
 // One icon of the strip with the mask applied: where the mask is white the
@@ -319,8 +301,8 @@ void TMapPage::ApplyDisplay() {
     map_->SetGratLineDist(display_.GratDistance());
     map_->SetAntiAlias(display_.AntiAlias);
     if (!iconsFromStrip_) {
-        iconNormal_ = DrawnMark(false, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
-        iconSelected_ = DrawnMark(true, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
+        iconNormal_ = DrawnPhotoMark(false, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
+        iconSelected_ = DrawnPhotoMark(true, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
     }
     map_->Render();
     map_->update();
@@ -716,15 +698,8 @@ void TMapPage::DataRendered(TGeoMap&, QPainter& p) {
 }
 
 void TMapPage::DrawPhotoMarks(QPainter& p) {
-    const TCalibration& calibration = map_->Calibration();
-    for (const TPhotoPosition& photo : Photos()) {
-        if (!map_->InsideMapCorners(photo.Lat, photo.Long)) continue;
-        int x = 0, y = 0;
-        if (!calibration.LatLongToPixel(photo.Lat, photo.Long, x, y)) continue;
-        const TPixel s = map_->ImageToScreen({x, y});
-        p.drawImage(QPoint(s.X - kIconSize / 2, s.Y - kIconSize / 2),
-                    photo.Entry == selectedPhoto_ ? iconSelected_ : iconNormal_);
-    }
+    velmora::DrawPhotoMarks(p, map_->Calibration(), map_->ViewState(), Photos(),
+                            {iconNormal_, iconSelected_, selectedPhoto_});
 }
 
 void TMapPage::DrawHighlight(QPainter& p) {
