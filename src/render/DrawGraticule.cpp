@@ -8,7 +8,9 @@
 namespace velmora {
 namespace {
 
-QPoint Q(TPixel p) { return {p.X, p.Y}; }
+QPoint Q(TPixel p) {
+    return {p.X, p.Y};
+}
 
 void Diamond(QPainter& p, QPoint c, int r) {
     const QPoint pts[4] = {{c.x() - r, c.y()}, {c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}};
@@ -54,7 +56,9 @@ void DrawGraticuleLines(QPainter& p, const TCalibration& calibration, const TVie
         poly.reserve(static_cast<int>(line.Points.size()));
         for (TPixel v : line.Points) poly << Q(ImageToScreen(view, v));
         p.drawPolyline(poly);
-        if (labels) DrawLabel(p, poly, line.Kind, size, QString::fromStdString(GraticuleLabel(line.Kind, line.Value)));
+        if (labels)
+            DrawLabel(p, poly, line.Kind, size,
+                      QString::fromStdString(GraticuleLabel(line.Kind, line.Value)));
     }
 }
 

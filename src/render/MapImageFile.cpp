@@ -35,7 +35,8 @@ QImage ReadMapImage(QImageReader& reader, const std::string& fileName, const std
     return image;
 }
 
-QImage DecodeMapImage(const std::vector<uint8_t>& bytes, const std::string& name, const std::string& component) {
+QImage DecodeMapImage(const std::vector<uint8_t>& bytes, const std::string& name,
+                      const std::string& component) {
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);

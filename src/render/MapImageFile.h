@@ -27,6 +27,7 @@ QImage ReadMapImage(QImageReader& reader, const std::string& fileName, const std
                     const std::function<void()>& sized = {});
 
 // The same for an image's bytes as a database stores them (JPEG or BMP).
-QImage DecodeMapImage(const std::vector<uint8_t>& bytes, const std::string& name, const std::string& component);
+QImage DecodeMapImage(const std::vector<uint8_t>& bytes, const std::string& name,
+                      const std::string& component);
 
 }  // namespace velmora

@@ -15,7 +15,8 @@ QRect ClipOf(QSize imageSize, const TMapRenderOptions& options) {
     return options.Clip.isEmpty() ? QRect(QPoint(0, 0), imageSize) : options.Clip;
 }
 
-void DrawImagePart(QPainter& p, const QImage& image, const QRect& clip, const TRenderFrame& frame, bool smooth) {
+void DrawImagePart(QPainter& p, const QImage& image, const QRect& clip, const TRenderFrame& frame,
+                   bool smooth) {
     // Far below full size the painter's filter would drop detail; the
     // view's zoom cache scales the same way.
     if (frame.View.Magnification < kDefaultCacheMagLimit)
@@ -63,7 +64,8 @@ QImage RenderMap(const TRenderMap& map, const TMapRenderOptions& options, int* p
     if (options.Graticule)
         DrawGraticuleLines(p, map.Calibration, frame.View, frame.Size, options.GratLineDist,
                            options.GraticuleColour, options.GraticuleLabels);
-    if (options.CalibrationMarkers) DrawCalibrationMarkers(p, map.Calibration, frame.View, options.CalibrationColour);
+    if (options.CalibrationMarkers)
+        DrawCalibrationMarkers(p, map.Calibration, frame.View, options.CalibrationColour);
     if (options.DrawSymbols) options.DrawSymbols(p, map.Calibration, frame.View);
     std::vector<TPixel> marks;
     if (!options.Photos.empty())

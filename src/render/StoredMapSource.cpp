@@ -29,7 +29,9 @@ bool ReadStoredMapSource(TGeoDB& db, int calEntry, TStoredMapSource& source) {
 bool LoadRenderMap(TGeoDB& db, int calEntry, TRenderMap& map) {
     TStoredMapSource source;
     if (!ReadStoredMapSource(db, calEntry, source)) return false;
-    map.Image = source.ImageEntry > 0 ? DecodeMapImage(source.ImageBytes, source.MapName, map.Calibration.ComponentName()) : QImage();
+    map.Image = source.ImageEntry > 0
+                    ? DecodeMapImage(source.ImageBytes, source.MapName, map.Calibration.ComponentName())
+                    : QImage();
     map.Calibration.SetImageSize(map.Image.width(), map.Image.height());
     LoadCalibration(map.Calibration, source.CalibText, "");
     return true;

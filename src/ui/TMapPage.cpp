@@ -38,7 +38,6 @@ namespace velmora {
 namespace {
 
 constexpr double kEarthRadius = 6378000.0;
-constexpr int kIconSize = kPhotoMarkSize;
 
 TPixel P(const QPoint& p) {
     return {p.x(), p.y()};
@@ -47,10 +46,12 @@ TPixel P(const QPoint& p) {
 // One icon of the strip with the mask applied: where the mask is white the
 // map shows through, as AND with the mask and OR with the icon gives.
 QImage MaskedIcon(const QImage& strip, int index) {
-    QImage icon = strip.copy(index * kIconSize, 0, kIconSize, kIconSize).convertToFormat(QImage::Format_ARGB32);
-    const QImage mask = strip.copy(2 * kIconSize, 0, kIconSize, kIconSize).convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < kIconSize; ++y)
-        for (int x = 0; x < kIconSize; ++x)
+    QImage icon = strip.copy(index * kPhotoMarkSize, 0, kPhotoMarkSize, kPhotoMarkSize)
+                      .convertToFormat(QImage::Format_ARGB32);
+    const QImage mask = strip.copy(2 * kPhotoMarkSize, 0, kPhotoMarkSize, kPhotoMarkSize)
+                            .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < kPhotoMarkSize; ++y)
+        for (int x = 0; x < kPhotoMarkSize; ++x)
             if (qGray(mask.pixel(x, y)) > 127) icon.setPixel(x, y, qRgba(0, 0, 0, 0));
     return icon;
 }
@@ -314,7 +315,7 @@ void TMapPage::ReloadDisplay() {
 }
 
 void TMapPage::SetPhotoIcons(const QPixmap& strip) {
-    iconsFromStrip_ = strip.width() >= 3 * kIconSize && strip.height() >= kIconSize;
+    iconsFromStrip_ = strip.width() >= 3 * kPhotoMarkSize && strip.height() >= kPhotoMarkSize;
     if (iconsFromStrip_) {
         const QImage image = strip.toImage();
         iconNormal_ = MaskedIcon(image, 0);

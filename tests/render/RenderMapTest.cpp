@@ -69,9 +69,11 @@ TEST(RenderMap, PictureSizeAndContentFollowScaleAndClip) {
         for (int iy = 8; iy < 400; iy += 16)
             for (int ix = 8; ix < 600; ix += 16) {
                 if (!clip.adjusted(8, 8, -8, -8).contains(ix, iy)) continue;
-                const QPoint at(std::lround((ix - clip.x()) * c.scale), std::lround((iy - clip.y()) * c.scale));
+                const QPoint at(std::lround((ix - clip.x()) * c.scale),
+                                std::lround((iy - clip.y()) * c.scale));
                 if (!picture.rect().contains(at)) continue;
-                ASSERT_TRUE(Near(picture.pixel(at), BlockColour(ix, iy))) << what << " image " << ix << "," << iy;
+                ASSERT_TRUE(Near(picture.pixel(at), BlockColour(ix, iy)))
+                    << what << " image " << ix << "," << iy;
             }
     }
 }
@@ -197,10 +199,10 @@ TEST(RenderMap, OptionsThatCannotMakeAPictureAreRefused) {
         QRect clip;
         const char* problem;  // part of the text; empty: fine
     };
-    for (const Case& c : {Case{1, {}, ""}, Case{10, {0, 0, 600, 400}, ""}, Case{0, {}, "scale"},
-                          Case{10.5, {}, "scale"}, Case{std::nan(""), {}, "scale"},
-                          Case{1, {500, 300, 101, 10}, "does not lie inside"},
-                          Case{1, {-1, 0, 10, 10}, "does not lie inside"}}) {
+    for (const Case& c :
+         {Case{1, {}, ""}, Case{10, {0, 0, 600, 400}, ""}, Case{0, {}, "scale"}, Case{10.5, {}, "scale"},
+          Case{std::nan(""), {}, "scale"}, Case{1, {500, 300, 101, 10}, "does not lie inside"},
+          Case{1, {-1, 0, 10, 10}, "does not lie inside"}}) {
         TMapRenderOptions options;
         options.Scale = c.scale;
         options.Clip = c.clip;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CalibrationFile.h"
+#include "AlpsCalibration.h"
 #include "KVL_Error.h"
 #include "KVL_GeoDB.h"
 #include "StoredMapSource.h"
@@ -28,17 +28,10 @@ protected:
     }
     void TearDown() override { db_.SetDBName(""); }
 
-    // A Miller map of 48..46 N, 10..13 E whose image file is `image`.
+    // The shared Alps calibration (40 x 30 pixels) with `image` as its map.
     int Store(const std::string& calName, const fs::path& image) {
-        TCalibData d;
-        d.MapName = image.filename().string();
-        d.Corners = {{{48, 10}, {46, 10}, {46, 13}, {48, 13}}};
-        d.NumCalPoints = 3;
-        d.CalPoints[0] = {48, 10, 0, 0};
-        d.CalPoints[1] = {46, 10, 0, 30};
-        d.CalPoints[2] = {46, 13, 40, 30};
-        std::string text;
-        WriteCalibData(text, true, kCalibIdStored, cmMillerCylindrical, d);
+        const TCalibData d = AlpsCalibData(image.filename().string(), 40, 30);
+        const std::string text = AlpsCalibrationText(d.MapName, 40, 30, kCalibIdStored);
         return StoreMap(db_, calName, text, image.string(), d.Corners, 45000).CalEntry;
     }
 
