@@ -1,6 +1,7 @@
 #include "CliDatabase.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "CliCommand.h"
 #include "KVL_GeoDB.h"
@@ -52,6 +53,12 @@ bool ParseInt32(const std::string& text, int32_t& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
 }
 
 std::string TEntrySelector::Text() const {

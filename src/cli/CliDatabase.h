@@ -39,6 +39,8 @@ void OpenExisting(const TDbName& db, TGeoDB& geo);
 
 // A whole decimal number that fits: no blanks, no sign but "-".
 bool ParseInt32(const std::string& text, int32_t& value);
+// A finite decimal number, "." as decimal point whatever the locale.
+bool ParseDouble(const std::string& text, double& value);
 
 // NAME (exact, ignoring the case of A-Z) or #ITEMID.
 struct TEntrySelector {

@@ -8,6 +8,7 @@
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
+#include "MapRenderCommand.h"
 #include "StoredMaps.h"
 
 namespace velmora {
@@ -29,14 +30,6 @@ bool ParseDegrees(const std::string& text, double limit, double& value) {
         return false;
     }
     return used == text.size() && value >= -limit && value <= limit;
-}
-
-// The calibration entry named NAME: the entry name itself ("Alps.xml") or
-// the map name without ".xml".
-int FindMap(TGeoDB& geo, const std::string& name) {
-    if (const int n = FindDocument(geo, name, btMapCal)) return n;
-    if (const int n = FindDocument(geo, name + ".xml", btMapCal)) return n;
-    throw ECliFailure("no stored map named " + Quoted(name) + " (see \"maps list\")");
 }
 
 // One line per map: entry number, name, model, corner box, caption.
@@ -104,7 +97,7 @@ int ExportCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     }
     TGeoDB geo;
     OpenExisting(db, geo);
-    const int n = FindMap(geo, a.Positionals[1]);
+    const int n = FindStoredMap(geo, a.Positionals[1]);
     const TMapExportResult r = ExportMap(geo, n, base);
     geo.SetDBName("");
     TCliHome home;
@@ -128,7 +121,7 @@ int FindCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
 TCliGroup MakeMapGroup() {
     TCliGroup g;
     g.Name = "maps";
-    g.Summary = "List, import and export the calibrated maps of a database.";
+    g.Summary = "List, import, export and render the calibrated maps of a database.";
     g.Notes =
         "DB is given as for the \"db\" commands. A stored map is a calibration entry\n"
         "(kind 1, named \"<map>.xml\") and its image entry (kind 2); NAME is the\n"
@@ -162,11 +155,18 @@ TCliGroup MakeMapGroup() {
          "list the stored maps whose corners hold a position",
          "LAT and LONG in decimal degrees, north and east positive.\n",
          FindCmd},
+        MapRenderCommand(),
     };
     return g;
 }
 
 }  // namespace
+
+int FindStoredMap(TGeoDB& geo, const std::string& name) {
+    if (const int n = FindDocument(geo, name, btMapCal)) return n;
+    if (const int n = FindDocument(geo, name + ".xml", btMapCal)) return n;
+    throw ECliFailure("no stored map named " + Quoted(name) + " (see \"maps list\")");
+}
 
 const TCliGroup& MapCommandGroup() {
     static const TCliGroup group = MakeMapGroup();

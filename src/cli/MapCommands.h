@@ -1,10 +1,19 @@
 #pragma once
 // The "maps" command group of velmora-cli: the calibrated maps stored in a
-// database (list, import, export, and the maps that hold a position).
+// database (list, import, export, the maps that hold a position, and
+// pictures of a map).
+#include <string>
+
 #include "CliCommand.h"
 
 namespace velmora {
 
+class TGeoDB;
+
 const TCliGroup& MapCommandGroup();
+
+// The calibration entry named NAME: the entry name itself ("Alps.xml") or
+// the map name without ".xml". ECliFailure when there is none.
+int FindStoredMap(TGeoDB& geo, const std::string& name);
 
 }  // namespace velmora

@@ -530,6 +530,14 @@ constexpr int kMaxLinesPerDirection = 1000;
 std::vector<std::vector<TPixel>> TCalibration::GraticuleLines(double gratLineDist, TPixel visibleFrom,
                                                               TPixel visibleTo) const {
     std::vector<std::vector<TPixel>> lines;
+    for (TGraticuleLine& line : LabelledGraticuleLines(gratLineDist, visibleFrom, visibleTo))
+        lines.push_back(std::move(line.Points));
+    return lines;
+}
+
+std::vector<TGraticuleLine> TCalibration::LabelledGraticuleLines(double gratLineDist, TPixel visibleFrom,
+                                                                 TPixel visibleTo) const {
+    std::vector<TGraticuleLine> lines;
     if (model_ == cmParabolicIp) {
         for (int i = 0; i < data_.NumGratLines; ++i) {
             const TGratLine& line = data_.GratLines[static_cast<size_t>(i)];
@@ -550,7 +558,7 @@ std::vector<std::vector<TPixel>> TCalibration::GraticuleLines(double gratLineDis
                 if (!RoundPixel(curve.At(t), v)) continue;
                 polyline.push_back(parallel ? TPixel{t, v} : TPixel{v, t});
             }
-            lines.push_back(std::move(polyline));
+            lines.push_back({parallel ? gkParallel : gkMeridian, line.Value, std::move(polyline)});
         }
         return lines;
     }
@@ -573,12 +581,12 @@ std::vector<std::vector<TPixel>> TCalibration::GraticuleLines(double gratLineDis
     double e = LinesPerDegree(gratLineDist, north - south);
     int count = 0;
     for (double v = std::trunc(south * e) / e; v < north && count < kMaxLinesPerDirection; v += 1 / e, ++count)
-        lines.push_back(polyline(v, west, v, east, 100));
+        lines.push_back({gkParallel, v, polyline(v, west, v, east, 100)});
     e = LinesPerDegree(gratLineDist, east - west);
     count = 0;
     const int segments = model_ == cmConicConformal ? 1 : 100;
     for (double v = std::trunc(west * e) / e; v < east && count < kMaxLinesPerDirection; v += 1 / e, ++count)
-        lines.push_back(polyline(south, v, north, v, segments));
+        lines.push_back({gkMeridian, v, polyline(south, v, north, v, segments)});
     return lines;
 }
 

@@ -84,6 +84,14 @@ struct TMillerParams {
     double Sx = 0, X0 = 0, Sy = 0, Y0 = 0;
 };
 
+// One graticule line as drawn: a meridian (Value = longitude) or a parallel
+// (Value = latitude) as a polyline in image pixels.
+struct TGraticuleLine {
+    TGratKind Kind = gkMeridian;
+    double Value = 0;
+    std::vector<TPixel> Points;
+};
+
 class TCalibration {
 public:
     // `componentName` begins the messages of EKVLGeoMapError.
@@ -137,6 +145,10 @@ public:
     // `visibleTo` bound the image pixels the digitized lines of model 0 are
     // drawn across.
     std::vector<std::vector<TPixel>> GraticuleLines(double gratLineDist, TPixel visibleFrom, TPixel visibleTo) const;
+    // The same lines with the meridian or parallel each one draws, so that
+    // pictures can label them.
+    std::vector<TGraticuleLine> LabelledGraticuleLines(double gratLineDist, TPixel visibleFrom,
+                                                       TPixel visibleTo) const;
     // The markers' positions: calibration points, or graticule points in
     // model 0.
     std::vector<TPixel> MarkerPoints() const;

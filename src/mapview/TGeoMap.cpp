@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "CalibrationFile.h"
+#include "DrawGraticule.h"
+#include "DrawMapImage.h"
 #include "KVL_Error.h"
 #include "ShellFiles.h"
 
@@ -52,11 +54,6 @@ QString FindIgnoringCase(const QString& path) {
         found = dir.filePath(match);
     }
     return found;
-}
-
-void Diamond(QPainter& p, QPoint c, int r) {
-    const QPoint pts[4] = {{c.x() - r, c.y()}, {c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}};
-    p.drawPolygon(pts, 4);
 }
 
 }  // namespace
@@ -108,13 +105,6 @@ void TGeoMap::SetMagnification(double magnification) {
 
 // ------------------------------------------------------------------ image
 
-void TGeoMap::CheckPixelLimit(int64_t width, int64_t height) const {
-    if (width * height <= kMaxMapImagePixels) return;
-    throw EKVLGeoMapError("Component \"" + name_ + "\": Cannot use map image, maximum of " +
-                          std::to_string(kMaxMapImagePixels) + " pixels exceeded (size of map is " +
-                          std::to_string(width) + " x " + std::to_string(height) + ")");
-}
-
 void TGeoMap::Loading(TLoadStage stage, int percent, const std::string& msg) {
     if (OnDataLoading) OnDataLoading(*this, stage, percent, msg);
 }
@@ -161,29 +151,19 @@ void TGeoMap::LoadMapImage(const std::string& fileName) {
     }
     Loading(lsStarting, 0, open);
     QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    // The pixel limit below is ours; Qt's default allocation limit would
-    // refuse maps well inside it.
-    reader.setAllocationLimit(0);
-    QSize size = reader.size();
-    if (!size.isValid()) {
-        Changed();
-        throw EInOutError(open, "Cannot read map image: " + reader.errorString().toStdString());
-    }
-    CheckPixelLimit(size.width(), size.height());
-    Loading(lsRunning, 10, open);
     QImage image;
-    if (!reader.read(&image)) {
+    try {
+        image = ReadMapImage(reader, open, name_, [&] { Loading(lsRunning, 10, open); });
+    } catch (...) {
         Changed();
-        throw EInOutError(open, "Cannot read map image: " + reader.errorString().toStdString());
+        throw;
     }
-    CheckPixelLimit(image.width(), image.height());
     TakeImage(std::move(image), fileName);
     Loading(lsEnding, 100, open);
 }
 
 void TGeoMap::AssignMapImage(const QImage& image) {
-    CheckPixelLimit(image.width(), image.height());
+    CheckMapPixelLimit(name_, image.width(), image.height());
     TakeImage(image, "$unknown$");
 }
 
@@ -293,56 +273,25 @@ void TGeoMap::CopyViewToClipboard() {
 void TGeoMap::UpdateCache() {
     const double mag = view_.Magnification;
     if ((cacheMag_ == mag && cacheAntiAlias_ == antiAlias_) || !(mag < cacheMagLimit_)) return;
-    int w = std::max(1, RoundEven(imageWidth_ * mag));
-    int h = std::max(1, RoundEven(imageHeight_ * mag));
     if (image_.isNull()) return;
-    cache_ = image_.scaled(w, h, Qt::IgnoreAspectRatio, antiAlias_ ? Qt::SmoothTransformation : Qt::FastTransformation);
-    if (cache_.format() != QImage::Format_RGB32) cache_.convertTo(QImage::Format_RGB32);
+    cache_ = ScaleMapImage(image_, mag, antiAlias_);
     cacheMag_ = mag;
     cacheAntiAlias_ = antiAlias_;
     ++cacheBuilds_;
 }
 
 void TGeoMap::DrawMap(QPainter& p) {
-    const double mag = view_.Magnification;
-    if (cacheMag_ != mag) {
-        int x2 = RoundEven(width() / mag + view_.PanX), y2 = RoundEven(height() / mag + view_.PanY);
-        QRectF source(view_.PanX, view_.PanY, x2 - view_.PanX, y2 - view_.PanY);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, antiAlias_);
-        p.drawImage(QRectF(0, 0, width(), height()), image_, source);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    } else {
-        QRect source(RoundEven(mag * view_.PanX), RoundEven(mag * view_.PanY), width(), height());
-        // The part of the view beside the cached image keeps the background.
-        QRect inside = source.intersected(cache_.rect());
-        if (!inside.isEmpty()) p.drawImage(inside.topLeft() - source.topLeft(), cache_, inside);
-    }
+    if (cacheMag_ != view_.Magnification)
+        DrawMapImage(p, image_, view_, size(), antiAlias_);
+    else
+        DrawScaledMapImage(p, cache_, view_, size());
 }
 
 void TGeoMap::DrawGraticule(QPainter& p) {
-    if (showGraticule_ == sgLines || showGraticule_ == sgPointsAndLines) {
-        p.setPen(QPen(colorGraticule_, 1));
-        TPixel from = ScreenToImage({0, 0}), to = ScreenToImage({width(), height()});
-        for (const auto& line : calibration_.GraticuleLines(gratLineDist_, from, to)) {
-            QPolygon poly;
-            poly.reserve(static_cast<int>(line.size()));
-            for (TPixel v : line) poly << Q(ImageToScreen(v));
-            p.drawPolyline(poly);
-        }
-    }
-    if (showGraticule_ == sgPoints || showGraticule_ == sgPointsAndLines) {
-        p.setBrush(Qt::NoBrush);
-        for (TPixel m : calibration_.MarkerPoints()) {
-            QPoint c = Q(ImageToScreen(m));
-            p.setPen(QPen(colorCalibPoints_, 1));
-            p.drawLine(c.x() - 8, c.y(), c.x() + 8, c.y());
-            p.drawLine(c.x(), c.y() - 8, c.x(), c.y() + 8);
-            Diamond(p, c, 8);
-            Diamond(p, c, 10);
-            p.setPen(QPen(Qt::white, 1));
-            Diamond(p, c, 9);
-        }
-    }
+    if (showGraticule_ == sgLines || showGraticule_ == sgPointsAndLines)
+        DrawGraticuleLines(p, calibration_, view_, size(), gratLineDist_, colorGraticule_, false);
+    if (showGraticule_ == sgPoints || showGraticule_ == sgPointsAndLines)
+        DrawCalibrationMarkers(p, calibration_, view_, colorCalibPoints_);
 }
 
 void TGeoMap::DrawFrame(QPainter& p) {

@@ -3,7 +3,9 @@
 // draws graticule and calibration point markers, hands its drawing surface
 // to the application, and turns mouse input into panning, zooming and a
 // rubber-band polyline. The arithmetic lives in MapViewMath.h and the
-// calibration in Calibration.h; this class draws and routes input.
+// calibration in Calibration.h; the drawing functions are the map
+// pictures' (src/render), so a frame and a picture of the same view match.
+// This class keeps the frame, the zoom cache and routes input.
 //
 // Every frame is composed in a back buffer and copied to the screen in one
 // step; the zoom-window rectangle and the rubber band are drawn on the
@@ -16,6 +18,7 @@
 
 #include "Calibration.h"
 #include "FrameStyle.h"
+#include "MapImageFile.h"
 #include "MapViewMath.h"
 
 namespace velmora {
@@ -30,9 +33,6 @@ enum TMouseActMode {
 };
 
 enum TLoadStage { lsStarting, lsRunning, lsEnding };
-
-// Most pixels a map image may have.
-inline constexpr int64_t kMaxMapImagePixels = 38000000;
 
 class TGeoMap : public QWidget {
     Q_OBJECT
@@ -160,7 +160,6 @@ protected:
 
 private:
     void Changed();  // the frame must be rendered again
-    void CheckPixelLimit(int64_t width, int64_t height) const;
     void TakeImage(QImage image, const std::string& name);
     void EmptyView();
     void UpdateCache();

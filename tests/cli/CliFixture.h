@@ -19,6 +19,13 @@ struct TRun {
 // Runs "velmora-cli ARGS..." in-process.
 TRun RunCliInProcess(const std::vector<std::string>& args);
 
+// Runs the built program without a shell, with the test's environment;
+// stdout goes to `stdoutPath` when given, else into `ioDir`. Its standard
+// input is a pipe that stays open and empty: a program that waits for
+// input is killed after 30 seconds and reported.
+TRun RunBinary(const std::filesystem::path& ioDir, const std::vector<std::string>& args,
+               const std::string& stdoutPath = "");
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 // Deterministic bytes that differ from block to block.

@@ -13,15 +13,10 @@
 extern char** environ;
 
 namespace velmora::test {
-namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program without a shell; stdout goes to `stdoutPath` when given.
-// Its standard input is a pipe that stays open and empty: a program that
-// waits for input is killed after 30 seconds and reported.
-TRun RunBinary(const fs::path& ioDir, const std::vector<std::string>& args,
-               const std::string& stdoutPath = "") {
+TRun RunBinary(const fs::path& ioDir, const std::vector<std::string>& args, const std::string& stdoutPath) {
     const std::string outFile = stdoutPath.empty() ? (ioDir / "stdout").string() : stdoutPath;
     const std::string errFile = (ioDir / "stderr").string();
     std::vector<std::string> argv{VELMORA_CLI};
@@ -67,6 +62,8 @@ TRun RunBinary(const fs::path& ioDir, const std::vector<std::string>& args,
     r.Err = ReadFileBytes(errFile);
     return r;
 }
+
+namespace {
 
 TEST_F(CliTest, ProgramReportsResultsOnStdoutAndErrorsOnStderrWithExitStatus) {
     const fs::path io = dir_ / "io";

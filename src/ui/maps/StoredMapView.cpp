@@ -2,9 +2,7 @@
 
 #include <fstream>
 
-#include "CalibrationFile.h"
-#include "KVL_GeoDB.h"
-#include "StoredMaps.h"
+#include "StoredMapSource.h"
 #include "TGeoMap.h"
 
 namespace velmora {
@@ -17,31 +15,28 @@ std::string AuxMapFileName(const std::string& workDir, const std::string& mapNam
 }
 
 bool LoadStoredMap(TGeoMap& view, TGeoDB& db, int calEntry, const std::string& workDir) {
-    TMemoryStream payload;
-    TBlobHeader header;
-    if (!db.RetrieveBLOB(calEntry, payload, header)) return false;
-    const std::string text(payload.Data.begin(), payload.Data.end());
-    auto saved = view.OnMapImageRequest;
-    view.OnMapImageRequest = [&](TGeoMap&, std::string& fileName) {
-        const int image = FindMapImageEntry(db, fileName);
-        if (image <= 0) return;
-        const std::string aux = AuxMapFileName(workDir, fileName);
-        TMemoryStream bytes;
-        TBlobHeader h;
-        if (!db.RetrieveBLOB(image, bytes, h)) return;
+    TStoredMapSource source;
+    if (!ReadStoredMapSource(db, calEntry, source)) return false;
+    // The view keeps its image as a file: storing the map again after a
+    // new calibration reads it from there.
+    std::string aux;
+    if (source.ImageEntry > 0) {
+        aux = AuxMapFileName(workDir, source.MapName);
         std::ofstream out(aux, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.Data.data()), static_cast<std::streamsize>(bytes.Data.size()));
-        if (out) fileName = aux;
+        out.write(reinterpret_cast<const char*>(source.ImageBytes.data()),
+                  static_cast<std::streamsize>(source.ImageBytes.size()));
+        if (!out) aux.clear();
+    }
+    auto saved = view.OnMapImageRequest;
+    view.OnMapImageRequest = [&aux](TGeoMap&, std::string& fileName) {
+        if (!aux.empty()) fileName = aux;
     };
     struct TRestore {
         TGeoMap& View;
         std::function<void(TGeoMap&, std::string&)> Saved;
         ~TRestore() { View.OnMapImageRequest = std::move(Saved); }
     } restore{view, std::move(saved)};
-    TCalibData check;
-    int model = 0;
-    if (!ParseCalibData(text, "", check, model)) return false;
-    view.LoadCalibrationText(text, "");
+    view.LoadCalibrationText(source.CalibText, "");
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "DrawPhotoMarks.h"
 #include "KVL_GeoDB.h"
 #include "KVL_Math2.h"
 #include "MapViewMath.h"
@@ -37,38 +38,20 @@ namespace velmora {
 namespace {
 
 constexpr double kEarthRadius = 6378000.0;
-constexpr int kIconSize = 16;
 
 TPixel P(const QPoint& p) {
     return {p.x(), p.y()};
 }
 
-// A mark drawn in the photo mark colours, for a home directory without an
-// icon strip.
-QImage DrawnMark(bool selected, const QColor& rim, const QColor& inner) {
-    QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(rim, 1.5));
-    p.setBrush(inner);
-    if (selected) {
-        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(6, 6, 4, 4));
-    } else {
-        p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
-    }
-    return icon;
-}
-
 // One icon of the strip with the mask applied: where the mask is white the
 // map shows through, as AND with the mask and OR with the icon gives.
 QImage MaskedIcon(const QImage& strip, int index) {
-    QImage icon = strip.copy(index * kIconSize, 0, kIconSize, kIconSize).convertToFormat(QImage::Format_ARGB32);
-    const QImage mask = strip.copy(2 * kIconSize, 0, kIconSize, kIconSize).convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < kIconSize; ++y)
-        for (int x = 0; x < kIconSize; ++x)
+    QImage icon = strip.copy(index * kPhotoMarkSize, 0, kPhotoMarkSize, kPhotoMarkSize)
+                      .convertToFormat(QImage::Format_ARGB32);
+    const QImage mask = strip.copy(2 * kPhotoMarkSize, 0, kPhotoMarkSize, kPhotoMarkSize)
+                            .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < kPhotoMarkSize; ++y)
+        for (int x = 0; x < kPhotoMarkSize; ++x)
             if (qGray(mask.pixel(x, y)) > 127) icon.setPixel(x, y, qRgba(0, 0, 0, 0));
     return icon;
 }
@@ -319,8 +302,8 @@ void TMapPage::ApplyDisplay() {
     map_->SetGratLineDist(display_.GratDistance());
     map_->SetAntiAlias(display_.AntiAlias);
     if (!iconsFromStrip_) {
-        iconNormal_ = DrawnMark(false, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
-        iconSelected_ = DrawnMark(true, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
+        iconNormal_ = DrawnPhotoMark(false, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
+        iconSelected_ = DrawnPhotoMark(true, ToQColor(display_.PhotoColFG), ToQColor(display_.PhotoColBG));
     }
     map_->Render();
     map_->update();
@@ -332,7 +315,7 @@ void TMapPage::ReloadDisplay() {
 }
 
 void TMapPage::SetPhotoIcons(const QPixmap& strip) {
-    iconsFromStrip_ = strip.width() >= 3 * kIconSize && strip.height() >= kIconSize;
+    iconsFromStrip_ = strip.width() >= 3 * kPhotoMarkSize && strip.height() >= kPhotoMarkSize;
     if (iconsFromStrip_) {
         const QImage image = strip.toImage();
         iconNormal_ = MaskedIcon(image, 0);
@@ -716,15 +699,8 @@ void TMapPage::DataRendered(TGeoMap&, QPainter& p) {
 }
 
 void TMapPage::DrawPhotoMarks(QPainter& p) {
-    const TCalibration& calibration = map_->Calibration();
-    for (const TPhotoPosition& photo : Photos()) {
-        if (!map_->InsideMapCorners(photo.Lat, photo.Long)) continue;
-        int x = 0, y = 0;
-        if (!calibration.LatLongToPixel(photo.Lat, photo.Long, x, y)) continue;
-        const TPixel s = map_->ImageToScreen({x, y});
-        p.drawImage(QPoint(s.X - kIconSize / 2, s.Y - kIconSize / 2),
-                    photo.Entry == selectedPhoto_ ? iconSelected_ : iconNormal_);
-    }
+    velmora::DrawPhotoMarks(p, map_->Calibration(), map_->ViewState(), Photos(),
+                            {iconNormal_, iconSelected_, selectedPhoto_});
 }
 
 void TMapPage::DrawHighlight(QPainter& p) {

@@ -1,0 +1,83 @@
+#include <QImage>
+#include <QString>
+
+#include "CliDatabase.h"
+#include "KVL_GeoDB.h"
+#include "MapCommands.h"
+#include "MapRenderCommand.h"
+#include "OffscreenGui.h"
+#include "QtColours.h"
+#include "RenderMap.h"
+#include "StoredMapSource.h"
+#include "ViewSettings.h"
+
+namespace velmora {
+namespace {
+
+QRect ParseClip(const std::string& text) {
+    int32_t v[4] = {};
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos || !ParseInt32(text.substr(start, comma - start), v[i]))
+            throw ECliUsage("--clip must be X,Y,W,H: four whole numbers separated by commas");
+        start = comma + 1;
+    }
+    if (v[0] < 0 || v[1] < 0 || v[2] <= 0 || v[3] <= 0)
+        throw ECliUsage("--clip needs X and Y from 0 and a width and height above 0");
+    return {v[0], v[1], v[2], v[3]};
+}
+
+double ParsePositive(const TCliArgs& a, const std::string& option, double fallback, double max) {
+    const auto text = a.Option(option);
+    if (!text) return fallback;
+    double value = 0;
+    if (!ParseDouble(*text, value) || !(value > 0 && value <= max))
+        throw ECliUsage("--" + option + " must be a number above 0 and at most " + std::to_string(int(max)));
+    return value;
+}
+
+TMapRenderOptions ParseRenderOptions(const TCliArgs& a) {
+    TMapRenderOptions options;
+    options.Scale = ParsePositive(a, "scale", 1, kMaxRenderScale);
+    if (const auto clip = a.Option("clip")) options.Clip = ParseClip(*clip);
+    options.Graticule = a.Option("graticule").has_value();
+    options.GratLineDist = ParsePositive(a, "graticule", 0, kMaxGratLineDist);
+    // The desktop program's default colours, so that both show maps alike.
+    const TMapDisplaySettings display;
+    options.GraticuleColour = ToQColor(display.GratColor);
+    options.PhotoMarks = DrawnPhotoMarks(ToQColor(display.PhotoColFG), ToQColor(display.PhotoColBG));
+    return options;
+}
+
+}  // namespace
+
+int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::string& name = a.Positionals[1];
+    const std::string& file = a.Positionals[2];
+    TMapRenderOptions options = ParseRenderOptions(a);
+    CheckOutputFile(file);
+    RefuseDatabaseFile(db, file);
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const int n = FindStoredMap(geo, name);
+    const TOffscreenGui gui;
+    TRenderMap map;
+    if (!LoadRenderMap(geo, n, map)) throw ECliFailure(Quoted(name) + " holds no map calibration");
+    if (map.Image.isNull()) throw ECliFailure("the map " + Quoted(name) + " has no image entry");
+    if (a.Flag("photos")) options.Photos = PhotoPositions(geo, pfAllPhotos);
+    geo.SetDBName("");
+    if (const std::string problem = RenderProblem(map.Image.size(), options); !problem.empty())
+        throw ECliFailure(problem);
+    int marked = 0;
+    const QImage picture = RenderMap(map, options, &marked);
+    if (!picture.save(QString::fromStdString(file), "PNG")) throw ECliFailure("cannot write " + Quoted(file));
+    out << "picture: " << file << "\n"
+        << "width: " << picture.width() << "\n"
+        << "height: " << picture.height() << "\n";
+    if (a.Flag("photos")) out << "photos marked: " << marked << "\n";
+    return kExitOk;
+}
+
+}  // namespace velmora

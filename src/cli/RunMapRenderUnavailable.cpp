@@ -1,0 +1,9 @@
+#include "MapRenderCommand.h"
+
+namespace velmora {
+
+int RunMapRender(const TCliArgs&, std::ostream&, std::ostream&) {
+    throw ECliFailure("maps render is not available in this build (it was built without Qt)");
+}
+
+}  // namespace velmora
