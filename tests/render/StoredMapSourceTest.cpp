@@ -2,6 +2,7 @@
 // database, a map whose image entry is missing, an entry that is no
 // calibration, and image bytes that are no picture.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <filesystem>
@@ -21,12 +22,16 @@ namespace fs = std::filesystem;
 class StoredMapSource : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / "render_stored_map";
+        // One folder per process: ctest runs the cases side by side.
+        dir_ = fs::path(::testing::TempDir()) / ("render_stored_map_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         db_.SetDBName((dir_ / "maps").string());
     }
-    void TearDown() override { db_.SetDBName(""); }
+    void TearDown() override {
+        db_.SetDBName("");
+        fs::remove_all(dir_);
+    }
 
     // The shared Alps calibration (40 x 30 pixels) with `image` as its map.
     int Store(const std::string& calName, const fs::path& image) {
