@@ -21,6 +21,7 @@ ninja -C "$build" -j2
 # The targets run inside the build folder: libFuzzer writes files of its own
 # into the current folder (fuzz-N.log with -jobs), and they belong to the
 # build, never to the repository.
+build=$(cd "$build" && pwd)
 cd "$build"
 status=0
 found=0
