@@ -16,7 +16,11 @@ seconds=${FUZZ_SECONDS:-20}
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORA_WITH_QT=OFF -DVELMORA_FUZZ=ON >/dev/null
-ninja -C "$build" -j2
+build_start=$SECONDS
+# Only the fuzz targets and the libraries they link: the rest of the tree is
+# built and tested by the other stages of the gate.
+ninja -C "$build" -j "$(nproc)" fuzzers
+echo "-- fuzz targets built: $((SECONDS - build_start))s"
 
 # The targets run inside the build folder: libFuzzer writes files of its own
 # into the current folder (fuzz-N.log with -jobs), and they belong to the
