@@ -18,6 +18,8 @@ print_times() {
     echo "total                        $((SECONDS - gate_start))s"
 }
 trap print_times EXIT
+# quiet COMMAND...: runs the command with its standard output dropped.
+quiet() { "$@" >/dev/null; }
 # stage NAME COMMAND...: runs the command and notes its seconds.
 stage() {
     local name=$1 start=$SECONDS
@@ -30,15 +32,14 @@ stage() {
 
 stage "dependencies" ./scripts/install-deps.sh
 
-stage "configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON \
-  -DVELMORA_WITH_QT=ON -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON >/dev/null
+stage "configure" quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON \
+  -DVELMORA_WITH_QT=ON -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON
 stage "build" cmake --build build -j "$jobs"
 stage "test" ctest --test-dir build -j "$jobs" --timeout 600
 
-stage "sanitizers: configure" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WITH_QT=OFF \
-  -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-  >/dev/null
+stage "sanitizers: configure" quiet cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DVELMORA_WITH_QT=OFF -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON \
+  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 stage "sanitizers: build" cmake --build build-asan -j "$jobs"
 stage "sanitizers: test" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --timeout 900
