@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets in build-fuzz/ and runs every one of them
 # (build-fuzz/fuzz/*_fuzz) for a short while on a working copy of its seed
 # corpus fuzz/corpus/<name without _fuzz>/. Crash inputs land in
-# build-fuzz/fuzz-artifacts/<target>/. Exits non-zero when a target fails.
+# build-fuzz/fuzz-artifacts/<target>/, each target's log beside them
+# (<target>.log). Exits non-zero when a target fails.
 #
 #   FUZZ_SECONDS   seconds per target (default 20)
 #   FUZZ_BUILD_DIR build folder (default build-fuzz in the repository)
@@ -15,8 +16,17 @@ seconds=${FUZZ_SECONDS:-20}
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORA_WITH_QT=OFF -DVELMORA_FUZZ=ON >/dev/null
-ninja -C "$build" -j2
+build_start=$SECONDS
+# Only the fuzz targets and the libraries they link: the rest of the tree is
+# built and tested by the other stages of the gate.
+ninja -C "$build" -j "$(nproc)" fuzzers
+echo "-- fuzz targets built: $((SECONDS - build_start))s"
 
+# The targets run inside the build folder: libFuzzer writes files of its own
+# into the current folder (fuzz-N.log with -jobs), and they belong to the
+# build, never to the repository.
+build=$(cd "$build" && pwd)
+cd "$build"
 status=0
 found=0
 for target in "$build"/fuzz/*_fuzz; do

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   xvfb xauth
+  ccache
   libimage-exiftool-perl
 )
 

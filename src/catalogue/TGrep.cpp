@@ -203,17 +203,17 @@ int TGrep::Parse(const std::vector<char32_t>& p) {
         if (c == '$') {
             if (i + 1 < m) return IsQuantifier(p[i + 1]) ? geQuantifier : geAfterEndOfLine;
             TGrepElement e;
-            e.Kind = TGrepElement::ekEnd;
+            e.Kind = TGrepElement::gekEnd;
             if (!add(std::move(e))) return geTooManyElements;
             ++i;
             continue;
         }
         if (IsQuantifier(c)) {
-            if (elements_.empty() || elements_.back().Kind == TGrepElement::ekEnd ||
+            if (elements_.empty() || elements_.back().Kind == TGrepElement::gekEnd ||
                 elements_.back().Quantifier != 0)
                 return geQuantifier;
             TGrepElement& last = elements_.back();
-            if (last.Kind == TGrepElement::ekLiteral && !last.Group && last.Text.size() > 1) {
+            if (last.Kind == TGrepElement::gekLiteral && !last.Group && last.Text.size() > 1) {
                 // The quantifier takes only the last character of a run.
                 TGrepElement single;
                 single.Text.push_back(last.Text.back());
@@ -231,14 +231,14 @@ int TGrep::Parse(const std::vector<char32_t>& p) {
 
         if (c == '.') {
             TGrepElement e;
-            e.Kind = TGrepElement::ekAny;
+            e.Kind = TGrepElement::gekAny;
             if (!add(std::move(e))) return geTooManyElements;
             ++i;
             continue;
         }
         if (c == '[') {
             TGrepElement e;
-            e.Kind = TGrepElement::ekSet;
+            e.Kind = TGrepElement::gekSet;
             ++i;
             if (i < m && p[i] == '^') {
                 e.Complement = true;
@@ -287,7 +287,7 @@ int TGrep::Parse(const std::vector<char32_t>& p) {
         }
 
         const char32_t ch = readChar(i);
-        if (!elements_.empty() && elements_.back().Kind == TGrepElement::ekLiteral &&
+        if (!elements_.empty() && elements_.back().Kind == TGrepElement::gekLiteral &&
             !elements_.back().Group && elements_.back().Quantifier == 0) {
             elements_.back().Text.push_back(ch);
         } else {
@@ -328,9 +328,9 @@ bool TGrep::Matches(std::string_view text) {
 
     for (const TGrepElement& e : elements_) {
         next_.assign(n + 1, kNone);
-        if (e.Kind == TGrepElement::ekEnd) {
+        if (e.Kind == TGrepElement::gekEnd) {
             next_[n] = reach_[n];
-        } else if (e.Kind == TGrepElement::ekLiteral) {
+        } else if (e.Kind == TGrepElement::gekLiteral) {
             const size_t len = e.Text.size();
             // Whether the element's text occurs at text position q.
             const auto at = [&](size_t q) {
@@ -374,7 +374,7 @@ bool TGrep::Matches(std::string_view text) {
             // fits when it is that letter or one of its capitals. Lowering
             // the bounds instead would drop members: "[À-ÿ]" would lose "ß".
             const auto fits = [&](char32_t c) {
-                if (e.Kind == TGrepElement::ekAny) return true;
+                if (e.Kind == TGrepElement::gekAny) return true;
                 bool in = inRanges(c);
                 if (!in && ignoreCase_) {
                     char32_t capitals[2];

@@ -92,8 +92,8 @@ enum TGrepError : int {
 
 // One element of a compiled pattern.
 struct TGrepElement {
-    enum TKind : uint8_t { ekLiteral, ekAny, ekSet, ekEnd };
-    TKind Kind = ekLiteral;
+    enum TKind : uint8_t { gekLiteral, gekAny, gekSet, gekEnd };
+    TKind Kind = gekLiteral;
     bool Group = false;                                 // "(...)": a quantifier repeats it all
     char Quantifier = 0;                                // 0, '*', '+' or '?'
     bool Complement = false;                            // "[^...]"

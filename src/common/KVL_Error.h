@@ -1,5 +1,7 @@
 #pragma once
-// Exception classes shared by every subsystem.
+// The exception classes shared by every subsystem: EKVLError, the base of
+// the suite's own component errors, EKVLMath2Error, and EInOutError for
+// input/output failures.
 #include <stdexcept>
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Tr(): the marker of English source texts that are their own translation keys.
 
 namespace velmora {
 

@@ -23,7 +23,7 @@ std::string Sentence(const std::string& body) {
     return "$" + body + hex + "\r\n";
 }
 
-TGeoDBEntry Entry(const std::string& db, const std::string& name) {
+TGeoDBEntry EntryRecord(const std::string& db, const std::string& name) {
     TGeoDB geo;
     geo.SetDBName(db);
     for (int n = 1; n <= geo.NumEntries(); ++n)
@@ -85,7 +85,7 @@ TEST_F(PosDataTest, NmeaImportStoresPairedFixesWithTheirBoundingBoxAndReplacesBy
               "entry: 1\nItemId: 1\nname: drive.log\nreplaced: no\npoints: 2\n"
               "latitude: -48.166667 to -48.117300\nlongitude: -11.666667 to -11.516667\n"
               "rows: 2\nbad checksums: 1\n");
-    const TGeoDBEntry e = Entry(db_, "drive.log");
+    const TGeoDBEntry e = EntryRecord(db_, "drive.log");
     EXPECT_EQ(e.Tag, btPositionData);
     EXPECT_FLOAT_EQ(e.LowLat, -48.166667f);
     EXPECT_FLOAT_EQ(e.HighLat, -48.1173f);
@@ -107,7 +107,7 @@ TEST_F(PosDataTest, NmeaImportStoresPairedFixesWithTheirBoundingBoxAndReplacesBy
     EXPECT_NE(r.Out.find("entry: 1\nItemId: 1\n"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("replaced: yes\npoints: 1\n"), std::string::npos) << r.Out;
     EXPECT_EQ(EntryCount(db_), 1);
-    EXPECT_FLOAT_EQ(Entry(db_, "Drive.log").LowLat, -48.1173f);
+    EXPECT_FLOAT_EQ(EntryRecord(db_, "Drive.log").LowLat, -48.1173f);
     r = RunCliInProcess({"posdata", "import-nmea", db_, P("short.log")});
     EXPECT_NE(r.Out.find("entry: 2\n"), std::string::npos) << r.Out;
     EXPECT_EQ(EntryCount(db_), 2);
@@ -158,7 +158,7 @@ TEST_F(PosDataTest, TextImportReportsInvalidLinesAndBoundsOnlyTheValidPoints) {
     r = RunCliInProcess({"posdata", "import-text", db_, P("none.txt"), "--filter", "Test lat lon"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Out.find("points: 0\nbounding box: none\nrows: 0\n"), std::string::npos) << r.Out;
-    const TGeoDBEntry e = Entry(db_, "none.txt");
+    const TGeoDBEntry e = EntryRecord(db_, "none.txt");
     EXPECT_EQ(e.LowLat, 0.0f);
     EXPECT_EQ(e.HighLat, 0.0f);
     EXPECT_EQ(e.LowLong, 0.0f);
@@ -237,7 +237,7 @@ TEST_F(PosDataTest, XmlImportStoresAnyKvlTableAsItIs) {
     TRun r = RunCliInProcess({"posdata", "import-xml", db_, P("walk.xml")});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "entry: 1\nItemId: 1\nname: walk.xml\nsize: " + std::to_string(xml.size()) + "\n");
-    EXPECT_EQ(Entry(db_, "walk.xml").Tag, btPositionData);
+    EXPECT_EQ(EntryRecord(db_, "walk.xml").Tag, btPositionData);
     ASSERT_EQ(Db({"get", db_, "walk.xml", P("back")}).Status, 0);
     EXPECT_EQ(ReadFileBytes(P("back")), xml);
     r = RunCliInProcess({"posdata", "show", db_, "walk.xml"});
@@ -261,7 +261,7 @@ TEST_F(PosDataTest, FiltersAreNamedByTheirNicenameListedAndReplacedByName) {
     EXPECT_EQ(r.Out, "entry: 1\nItemId: 1\nname: Test lat lon\nreplaced: yes\n");
     EXPECT_EQ(RunCliInProcess({"filters", "show", db_, "Test lat lon"}).Out,
               std::string(kSimpleFilter) + "# changed\r\n");
-    EXPECT_EQ(Entry(db_, "Test lat lon").Tag, btImportFilter);
+    EXPECT_EQ(EntryRecord(db_, "Test lat lon").Tag, btImportFilter);
     EXPECT_EQ(EntryCount(db_), 2);
 }
 

@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EmitTypes,
 
 // --- debug file
 
-std::string ReadFile(const std::filesystem::path& p) {
+std::string ReadDebugFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -412,7 +412,7 @@ TEST(Extractor, DebugFileTracesEveryStep) {
     ASSERT_TRUE(x.Run());
     x.SetCommands("calc(y=1/0)");
     EXPECT_THROW(x.Run(), EKVLMath2Error);
-    const std::string text = ReadFile(file);
+    const std::string text = ReadDebugFile(file);
     EXPECT_EQ(text.find("left over"), std::string::npos) << "switching debugging on deletes the file";
     // "------------ YYYY-MM-DD  HH:NN:SS ------------"
     const std::string head = text.substr(0, text.find("\r\n"));
@@ -443,7 +443,7 @@ TEST(Extractor, DebugFileTracesEveryStep) {
     x.SetDebugFileName("");
     x.SetCommands("pos(1)");
     ASSERT_TRUE(x.Run());
-    EXPECT_EQ(ReadFile(file), text) << "no output once debugging is off";
+    EXPECT_EQ(ReadDebugFile(file), text) << "no output once debugging is off";
 }
 
 // --- a script applied to lines

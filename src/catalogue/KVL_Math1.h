@@ -1,5 +1,6 @@
 #pragma once
-// ScanDateTime: reads a date-time text by a pattern of format letters.
+// ScanDateTime, which reads a date-time text by a pattern of format letters,
+// and EConvertError, which it raises for dates that do not exist.
 //
 // Pattern grammar. A field is a run of one field letter; anything else is a
 // literal that must stand at the start of the remaining text.
