@@ -11,51 +11,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "OkCancelButtons.h"
+#include "TFrmLMRowEdit.h"
 #include "TranslateComponent.h"
 
 namespace velmora {
-
-namespace {
-
-QDialogButtonBox* OkCancel(QDialog* dialog) {
-    auto* buttons = new QDialogButtonBox(dialog);
-    auto* ok = buttons->addButton("BF_OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("OK");
-    ok->setDefault(true);
-    buttons->addButton("BF_Cancel", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
-}  // namespace
-
-TFrmLMRowEdit::TFrmLMRowEdit(TBabelfish2000& bf, const std::vector<std::string>& headers,
-                             const std::vector<std::string>& cells, QWidget* parent)
-    : QDialog(parent) {
-    setObjectName("FrmLMRowEdit");
-    setWindowTitle("BF_Edit Landmark");
-    auto* form = new QFormLayout;
-    for (size_t i = 0; i < headers.size(); ++i) {
-        auto* edit = new QLineEdit(Q(i < cells.size() ? cells[i] : std::string()), this);
-        edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        edit->setMinimumWidth(260);
-        auto* label = new QLabel(Q(headers[i]), this);
-        label->setBuddy(edit);
-        form->addRow(label, edit);
-        edits_.push_back(edit);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(OkCancel(this));
-    TranslateComponent(bf, this);
-}
-
-std::vector<std::string> TFrmLMRowEdit::Cells() const {
-    std::vector<std::string> cells;
-    for (const QLineEdit* edit : edits_) cells.push_back(edit->text().toStdString());
-    return cells;
-}
 
 TFrmLMEdit::TFrmLMEdit(TBabelfish2000& bf, QWidget* parent) : QDialog(parent), bf_(bf) {
     setObjectName("FrmLMEdit");
@@ -73,7 +33,7 @@ TFrmLMEdit::TFrmLMEdit(TBabelfish2000& bf, QWidget* parent) : QDialog(parent), b
     grid_->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelButtons(this));
     resize(820, 480);
     TranslateComponent(bf_, this);
     TranslateOnShow(bf_, this);

@@ -33,6 +33,7 @@
 #include "TDatabasePage.h"
 #include "TFrmImportText.h"
 #include "TFrmLMEdit.h"
+#include "TFrmLMRowEdit.h"
 #include "TFrmMain.h"
 #include "TQSettingsStore.h"
 
