@@ -141,7 +141,7 @@ void TDatabaseController::PopmenRenameDatabaseEntry1Click() {
     bool renamed = false;
     Guarded([&] { renamed = admin_.RenameEntry(entry); });
     if (!renamed) return;
-    RefreshKeepingRow(dbPage_->SelectedRow());
+    RefreshKeepingSelection();
 }
 
 namespace {
@@ -203,6 +203,10 @@ void TDatabaseController::PrepareGridMenu() {
         edit->setEnabled(edit->isEnabled() && editable);
 }
 
+void TDatabaseController::RefreshKeepingSelection() {
+    RefreshKeepingRow(dbPage_->SelectedRow());
+}
+
 void TDatabaseController::RefreshKeepingRow(int row) {
     // Entry numbers may have moved: the row's entry is made current anew.
     currentEntry_ = 0;
@@ -223,7 +227,7 @@ void TDatabaseController::BFFromOtherDatabase2Click() {
     int copied = 0;
     Guarded([&] { copied = admin_.PhotosFromOtherDatabase(); });
     main_.Album().AfterPhotosChanged();
-    if (copied > 0) RefreshKeepingRow(dbPage_->SelectedRow());
+    if (copied > 0) RefreshKeepingSelection();
 }
 
 void TDatabaseController::MenDeleteDataClick() {
@@ -255,13 +259,13 @@ void TDatabaseController::PopmenSetStateFlags1Click() {
         changed = EditStateFlags(bf_, options, flags, geoDB1_.GetEntry(entry).Name, hooks, window_) &&
                   WriteEntryStateFlags(geoDB1_, entry, flags);
     });
-    if (changed) RefreshKeepingRow(dbPage_->SelectedRow());
+    if (changed) RefreshKeepingSelection();
 }
 
 void TDatabaseController::MenStateManagerClick() {
     if (stateManager_ == nullptr) {
         TStateManagerHooks hooks;
-        hooks.OnSaved = [this] { RefreshKeepingRow(dbPage_->SelectedRow()); };
+        hooks.OnSaved = [this] { RefreshKeepingSelection(); };
         hooks.OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
         stateManager_ = new TFrmStateManager(bf_, prompt_, geoDB1_, session_.Options(), hooks, window_);
     }

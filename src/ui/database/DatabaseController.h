@@ -65,6 +65,8 @@ public:
     void SelectRow(int entry, bool scroll);
     // Rebuilds the view and selects `row` (clamped) again.
     void RefreshKeepingRow(int row);
+    // Rebuilds the view and keeps the selected row.
+    void RefreshKeepingSelection();
     // A database was opened or closed: no entry is current.
     void DatabaseOpened();
     void DatabaseClosed();

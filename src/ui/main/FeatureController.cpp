@@ -1,6 +1,5 @@
 #include "FeatureController.h"
 
-#include "TDatabasePage.h"
 #include "DatabaseController.h"
 #include "TFrmMain.h"
 
@@ -20,7 +19,7 @@ TFeatureController::TFeatureController(TFrmMain& main)
       homeDir_(main.HomeDir()) {}
 
 void TFeatureController::RefreshView() {
-    main_.Database().RefreshKeepingRow(main_.Database().Page().SelectedRow());
+    main_.Database().RefreshKeepingSelection();
 }
 
 }  // namespace velmora

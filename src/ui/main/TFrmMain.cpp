@@ -318,7 +318,7 @@ void TFrmMain::MenOptionsClick() {
     hooks.OnAccepted = [this] {
         SaveProgramSettings(store_, session_->Options());
         StoreFlagNamesInDatabase(geoDB1_, session_->Options().StateFlagNames);
-        database_->RefreshKeepingRow(database_->Page().SelectedRow());
+        database_->RefreshKeepingSelection();
     };
     hooks.OnHelp = [this](const std::string& topic) { ShowHelpTopic(topic); };
     hooks.MapDisplay = &maps_->MapDisplay();
