@@ -114,7 +114,7 @@ TEST_F(StoredMapsTest, CopyingFromAnotherDatabaseBringsTheImageAlong) {
 }
 
 TEST_F(StoredMapsTest, TheShippedTimeZoneMapIsImportedOnce) {
-    const std::string home = std::string(VELMORA_SOURCE_DIR) + "/data/";
+    const std::string home = (std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "").string();
     TGeoDB db;
     db.SetDBName(P("maps"));
     const int cal = ImportTimeZoneMap(db, home);

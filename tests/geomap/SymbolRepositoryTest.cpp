@@ -351,7 +351,7 @@ TEST(SymbolRepository, SaveIntoAMissingFolderRaises) {
 }
 
 TEST(SymbolRepository, ShippedRepositoryLoadsAndIsWrittenAsShipped) {
-    const std::string path = std::string(VELMORA_SOURCE_DIR) + "/data/vlm_symbols.cfg";
+    const std::string path = (std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "vlm_symbols.cfg").string();
     TSymbolRepository r;
     ASSERT_TRUE(r.LoadSymbols(path, "trevanto"));
     EXPECT_GE(r.NumEntries(), 16);

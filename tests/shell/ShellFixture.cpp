@@ -11,7 +11,9 @@ namespace velmora::test {
 namespace fs = std::filesystem;
 
 std::string SourceDir() {
-    return std::string(VELMORA_SOURCE_DIR) + "/";
+    // Built through a path: GCC 12 misreads "literal + literal" as an overflow
+    // once the checkout path no longer fits the short-string buffer.
+    return (fs::path(VELMORA_SOURCE_DIR) / "").string();
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
