@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentDeletion.h"
 #include "EntrySelection.h"
 #include "StoredMaps.h"
 #include "Prompt.h"
@@ -93,10 +94,11 @@ public:
     // and the number copied are reported. The window shows LastCalEntry.
     TMapCopyResult MapsFromOtherDatabase();
     // Deletes documents chosen in the selector (kinds 1, 2, 3, 4, 5, 8, 9)
-    // with the cascade rules. Returns the number of documents chosen.
+    // with the cascade rules, after asking once with the number and kinds
+    // that will go. Returns the number deleted, cascade included.
     int DeleteDocuments();
-    // Deletes these entries (rows of the database view), asking before a map
-    // image goes. Returns the number deleted.
+    // Deletes these entries (rows of the database view) the same way, asking
+    // also before a map image goes. Returns the number deleted.
     int DeleteEntries(const std::vector<int>& entries,
                       std::function<void(const std::string&)> releaseMapImage = {});
     // Writes documents chosen in the selector and their metadata files into a
@@ -117,6 +119,7 @@ private:
     // choice) and opens it into `other`; false when cancelled or missing.
     bool OpenOtherDatabase(TGeoDB& other);
     std::string Tr(std::string_view key, const std::vector<std::string>& params = {});
+    int ConfirmAndDelete(const std::vector<int32_t>& itemIds, TDeleteOptions options);
     std::string FlagTextOf(uint32_t flags) const;
     void ReportProgress(int done, int total);
 

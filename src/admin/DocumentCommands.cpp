@@ -112,19 +112,14 @@ int TDatabaseAdmin::DeleteDocuments() {
                       KindBit(btImportFilter) | KindBit(btSlideShow) | KindBit(btComment);
     select.KindItem = 0;
     select.Multiple = true;
+    select.SelectFirst = false;
     if (SelectorRows(select, "", {}).empty()) {
         ShowMessageBox(c_.Prompt, Tr("MSG_NOSUCHDATA_AVAILABLE"), mtInformation, {mbOK});
         return 0;
     }
     const std::vector<int> chosen = c_.Select.SelectEntries(select);
     if (chosen.empty()) return 0;
-    TDeleteOptions options;
-    options.Progress = [this](int done, int total) { ReportProgress(done, total); };
-    const TDeleteResult result = ::velmora::DeleteEntries(c_.Db, chosen, c_.Prompt, c_.Bf, options);
-    if (result.PhotosChanged()) PhotosChanged = true;
-    ShowMessageBox(c_.Prompt, Tr("MSG_NR_OF_ENTRIES_DELETED", {std::to_string(chosen.size())}), mtInformation,
-                   {mbOK});
-    return static_cast<int>(chosen.size());
+    return ConfirmAndDelete(ItemIdsOfEntries(c_.Db, chosen), {});
 }
 
 int TDatabaseAdmin::DeleteEntries(const std::vector<int>& entries,
@@ -133,10 +128,25 @@ int TDatabaseAdmin::DeleteEntries(const std::vector<int>& entries,
     TDeleteOptions options;
     options.AskBeforeMapImage = true;
     options.ReleaseMapImage = std::move(releaseMapImage);
+    return ConfirmAndDelete(ItemIdsOfEntries(c_.Db, entries), std::move(options));
+}
+
+int TDatabaseAdmin::ConfirmAndDelete(const std::vector<int32_t>& itemIds, TDeleteOptions options) {
+    // Asked once, before anything goes, with what the cascade takes along;
+    // when nothing would go the deletion still runs to say why.
+    const TDeleteResult plan = PlanDeletion(c_.Db, itemIds);
+    if (!plan.Deleted.empty() &&
+        ShowMessageBox(c_.Prompt,
+                       Tr("MSG_CONFIRM_DELETION",
+                          {std::to_string(plan.Deleted.size()), DeletionSummary(plan, c_.Bf)}),
+                       mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return 0;
     options.Progress = [this](int done, int total) { ReportProgress(done, total); };
-    const TDeleteResult result = ::velmora::DeleteEntries(c_.Db, entries, c_.Prompt, c_.Bf, options);
+    const TDeleteResult result = ::velmora::DeleteDocuments(c_.Db, itemIds, c_.Prompt, c_.Bf, options);
     if (result.PhotosChanged()) PhotosChanged = true;
-    return static_cast<int>(result.Deleted.size());
+    const int deleted = static_cast<int>(result.Deleted.size());
+    ShowMessageBox(c_.Prompt, Tr("MSG_NR_OF_ENTRIES_DELETED", {std::to_string(deleted)}), mtInformation, {mbOK});
+    return deleted;
 }
 
 int TDatabaseAdmin::ExportDocuments() {

@@ -6,6 +6,7 @@
 
 #include "BlobHeaderFields.h"
 #include "KVL_GeoDB.h"
+#include "PhotoPositions.h"
 #include "StateFlags.h"
 #include "TGrep.h"
 #include "OleDate.h"
@@ -105,10 +106,13 @@ TViewRow FillRow(int n, const TGeoDBEntry& entry, const TBlobHeader* header, con
     row[2] = entry.Name;
     row[3] = entry.ItemType == itBLOB ? translate(BlobTypeDisplayName(entry.Tag))
                                        : std::string(ItemTypeName(entry.ItemType));
-    row[4] = Fixed(entry.LowLat, 6);
-    row[5] = Fixed(entry.HighLat, 6);
-    row[6] = Fixed(entry.LowLong, 6);
-    row[7] = Fixed(entry.HighLong, 6);
+    // An unplaced photo is not at 0 N 0 E: its position cells stay empty.
+    if (entry.ItemType != itBLOB || entry.Tag != btPhoto || !HasNoPosition(entry)) {
+        row[4] = Fixed(entry.LowLat, 6);
+        row[5] = Fixed(entry.HighLat, 6);
+        row[6] = Fixed(entry.LowLong, 6);
+        row[7] = Fixed(entry.HighLong, 6);
+    }
     row[8] = Fixed(entry.Altitude, 1);
     row[13] = entry.DateTime == kDateUnknown ? translate(Tr("date unknown")) : FormatOleDate(entry.DateTime);
     // The view shows two blanks between date and time.

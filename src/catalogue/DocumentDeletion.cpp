@@ -1,6 +1,7 @@
 #include "DocumentDeletion.h"
 
 #include <algorithm>
+#include <map>
 
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
@@ -14,7 +15,7 @@ namespace {
 
 class TDeletion {
 public:
-    TDeletion(TGeoDB& db, IPrompt& prompt, TBabelfish2000& bf, const TDeleteOptions& options)
+    TDeletion(TGeoDB& db, IPrompt* prompt, TBabelfish2000* bf, const TDeleteOptions& options)
         : db_(db), prompt_(prompt), bf_(bf), options_(options) {}
 
     void Chosen(int32_t itemId) {
@@ -48,8 +49,12 @@ public:
     TDeleteResult result;
 
 private:
+    // Without a prompt nothing is asked, shown or deleted: the deletion is
+    // only planned.
+    bool Planning() const { return prompt_ == nullptr; }
+
     void Refuse(const TGeoDBEntry& e, const char* key) {
-        ShowMessageBox(prompt_, bf_.Translate(key, {e.Name}), mtWarning, {mbOK});
+        if (!Planning()) ShowMessageBox(*prompt_, bf_->Translate(key, {e.Name}), mtWarning, {mbOK});
         result.Refused.push_back(e.ItemId);
     }
 
@@ -57,7 +62,13 @@ private:
         const int n = db_.FindItemId(itemId);
         if (n == 0) return;
         const TGeoDBEntry e = db_.GetEntry(n);
-        db_.DeleteEntry(n);
+        if (Planning()) {
+            // A photo's thumbnail may also have been chosen on its own.
+            for (const TDeletedDocument& d : result.Deleted)
+                if (d.ItemId == itemId) return;
+        } else {
+            db_.DeleteEntry(n);
+        }
         result.Deleted.push_back({e.ItemId, e.Name, e.Tag, cascaded});
     }
 
@@ -87,17 +98,19 @@ private:
         const int n = FindDocument(db_, std::string(FileNamePart(imageName)), btMapImg);
         if (n == 0) return;
         const TGeoDBEntry image = db_.GetEntry(n);
-        if (options_.ReleaseMapImage) options_.ReleaseMapImage(image.Name);
-        if (options_.AskBeforeMapImage &&
-            ShowMessageBox(prompt_, bf_.Translate(kMsgDeleteMapImageAsWell, {image.Name}), mtConfirmation,
-                           {mbYes, mbNo}) != mrYes)
-            return;
+        if (!Planning()) {
+            if (options_.ReleaseMapImage) options_.ReleaseMapImage(image.Name);
+            if (options_.AskBeforeMapImage &&
+                ShowMessageBox(*prompt_, bf_->Translate(kMsgDeleteMapImageAsWell, {image.Name}),
+                               mtConfirmation, {mbYes, mbNo}) != mrYes)
+                return;
+        }
         Delete(image.ItemId, true);
     }
 
     TGeoDB& db_;
-    IPrompt& prompt_;
-    TBabelfish2000& bf_;
+    IPrompt* prompt_;
+    TBabelfish2000* bf_;
     const TDeleteOptions& options_;
 };
 
@@ -111,7 +124,7 @@ bool TDeleteResult::PhotosChanged() const {
 
 TDeleteResult DeleteDocuments(TGeoDB& db, const std::vector<int32_t>& itemIds, IPrompt& prompt,
                               TBabelfish2000& bf, const TDeleteOptions& options) {
-    TDeletion deletion(db, prompt, bf, options);
+    TDeletion deletion(db, &prompt, &bf, options);
     if (!db.IsOpen()) return {};
     TLazyWriteBatch batch(db);
     const int total = static_cast<int>(itemIds.size());
@@ -123,14 +136,37 @@ TDeleteResult DeleteDocuments(TGeoDB& db, const std::vector<int32_t>& itemIds, I
     return std::move(deletion.result);
 }
 
-TDeleteResult DeleteEntries(TGeoDB& db, std::vector<int> entryNumbers, IPrompt& prompt, TBabelfish2000& bf,
-                            const TDeleteOptions& options) {
+TDeleteResult PlanDeletion(TGeoDB& db, const std::vector<int32_t>& itemIds) {
+    const TDeleteOptions options;
+    TDeletion deletion(db, nullptr, nullptr, options);
+    if (!db.IsOpen()) return {};
+    for (int32_t itemId : itemIds) deletion.Chosen(itemId);
+    return std::move(deletion.result);
+}
+
+std::vector<int32_t> ItemIdsOfEntries(const TGeoDB& db, std::vector<int> entryNumbers) {
     std::sort(entryNumbers.begin(), entryNumbers.end(), std::greater<>());
     entryNumbers.erase(std::unique(entryNumbers.begin(), entryNumbers.end()), entryNumbers.end());
     std::vector<int32_t> itemIds;
     for (int n : entryNumbers)
         if (db.IsOpen() && n >= 1 && n <= db.NumEntries()) itemIds.push_back(db.GetEntry(n).ItemId);
-    return DeleteDocuments(db, itemIds, prompt, bf, options);
+    return itemIds;
+}
+
+TDeleteResult DeleteEntries(TGeoDB& db, std::vector<int> entryNumbers, IPrompt& prompt, TBabelfish2000& bf,
+                            const TDeleteOptions& options) {
+    return DeleteDocuments(db, ItemIdsOfEntries(db, std::move(entryNumbers)), prompt, bf, options);
+}
+
+std::string DeletionSummary(const TDeleteResult& plan, TBabelfish2000& bf) {
+    std::map<int32_t, int> perKind;
+    for (const TDeletedDocument& d : plan.Deleted) ++perKind[d.Tag];
+    std::string text;
+    for (const auto& [tag, count] : perKind) {
+        if (!text.empty()) text += "\n";
+        text += bf.Translate(BlobTypeDisplayName(tag)) + ": " + std::to_string(count);
+    }
+    return text;
 }
 
 }  // namespace velmora

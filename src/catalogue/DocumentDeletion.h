@@ -63,6 +63,19 @@ struct TDeleteResult {
 TDeleteResult DeleteDocuments(TGeoDB& db, const std::vector<int32_t>& itemIds, IPrompt& prompt,
                               TBabelfish2000& bf, const TDeleteOptions& options = {});
 
+// What DeleteDocuments would delete, asking nothing and changing nothing: a
+// calibration's map image is counted as going along, refused documents are
+// listed in Refused, and each document is listed once.
+TDeleteResult PlanDeletion(TGeoDB& db, const std::vector<int32_t>& itemIds);
+
+// The ItemIds of these entry numbers in descending entry order; numbers
+// outside the database and repeated numbers are left out.
+std::vector<int32_t> ItemIdsOfEntries(const TGeoDB& db, std::vector<int> entryNumbers);
+
+// One line per kind with its translated name and how many of it go, in
+// kind order: "Photo: 3".
+std::string DeletionSummary(const TDeleteResult& plan, TBabelfish2000& bf);
+
 // The same for entry numbers as they are now (the rows chosen in a view):
 // processed in descending entry order; numbers outside the database and
 // repeated numbers are ignored.

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "BlobHeaderFields.h"
+#include "DocumentKinds.h"
 #include "KVL_GeoDB.h"
+#include "PhotoPositions.h"
 #include "Prompt.h"
 #include "TBabelfish2000.h"
 #include "TGrep.h"
@@ -58,8 +60,10 @@ std::vector<TSelectorRow> SelectorRows(const TSelectorRequest& request, const st
             row.Caption = Caption(header);
             row.Keywords = Keywords(header);
         }
-        row.Latitude = Fixed5(entry.LowLat);
-        row.Longitude = Fixed5(entry.LowLong);
+        if (entry.Tag != btPhoto || !HasNoPosition(entry)) {
+            row.Latitude = Fixed5(entry.LowLat);
+            row.Longitude = Fixed5(entry.LowLong);
+        }
         if (request.Extended) row.State = flagText(entry.StateFlags);
         if (!request.Entries) {
             if (!KindAdmitted(entry, request.TypeMask)) continue;

@@ -29,6 +29,8 @@ struct TSelectorRequest {
     bool Multiple = false;
     // Seven columns (caption, keywords, position, state) instead of two.
     bool Extended = false;
+    // Whether the first row starts selected; off where OK would destroy.
+    bool SelectFirst = true;
     // When given, exactly these entries are offered (no kind or pattern filter).
     std::optional<std::vector<int>> Entries;
 };

@@ -41,11 +41,13 @@ std::vector<TNeighbourRow> NeighbourRows(TGeoDB& db, int entry) {
     std::vector<TNeighbourRow> rows;
     if (entry < 1 || entry > db.NumEntries()) return rows;
     const TGeoDBEntry current = db.GetEntry(entry);
-    if (!IsPhoto(current)) return rows;
+    // Without a position there is nothing to measure from; unplaced photos
+    // are nobody's neighbours (they are not at 0 N 0 E).
+    if (!IsPhoto(current) || HasNoPosition(current)) return rows;
     TGeoDB::TReadSession session(db);
     for (int n = 1; n <= db.NumEntries(); ++n) {
         const TGeoDBEntry e = db.GetEntry(n);
-        if (!IsPhoto(e)) continue;
+        if (!IsPhoto(e) || (n != entry && HasNoPosition(e))) continue;
         TNeighbourRow row;
         row.Entry = n;
         TBlobHeader header;
@@ -53,8 +55,6 @@ std::vector<TNeighbourRow> NeighbourRows(TGeoDB& db, int entry) {
         if (row.Title.empty()) row.Title = "[" + CutName(e.Name) + "]";
         if (n == entry) {
             row.Distance = kNeighbourSelf;
-        } else if (HasNoPosition(e)) {
-            row.Distance = kNeighbourNoPosition;
         } else {
             char text[32];
             std::snprintf(text, sizeof text, "%10.3f",

@@ -10,7 +10,6 @@ class TGeoDB;
 
 inline constexpr double kNeighbourEarthRadius = 6378000.0;  // metres
 inline constexpr const char* kNeighbourSelf = "     *";
-inline constexpr const char* kNeighbourNoPosition = "..........";
 
 // Great-circle distance in kilometres by the spherical law of cosines on a
 // sphere of kNeighbourEarthRadius; degrees in.
@@ -19,12 +18,13 @@ double NeighbourDistanceKm(double lat1, double long1, double lat2, double long2)
 struct TNeighbourRow {
     int Entry = 0;           // entry number
     std::string Title;       // caption, or "[" + name + "]" (name cut to 60 characters)
-    std::string Distance;    // "%10.3f" km, kNeighbourSelf or kNeighbourNoPosition
+    std::string Distance;    // "%10.3f" km or kNeighbourSelf
     bool operator==(const TNeighbourRow&) const = default;
 };
 
 // The rows for photo `entry`, sorted by the distance text (the current photo
-// first, photos without position last). Empty when `entry` is not a photo.
+// first); photos without a position are left out. Empty when `entry` is not
+// a photo or has no position itself.
 std::vector<TNeighbourRow> NeighbourRows(TGeoDB& db, int entry);
 
 }  // namespace velmora

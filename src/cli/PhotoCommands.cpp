@@ -117,6 +117,7 @@ int Import(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     geo.SetDBName("");
     out << "imported: " << result.Imported << "\n"
         << "thumbnails made: " << report.Thumbnails.Made << "\n";
+    for (const std::string& name : report.Thumbnails.Failed) out << "no thumbnail: " << name << "\n";
     if (result.StoppedAt.empty()) return kExitOk;
     out << "stopped at: " << result.StoppedAt << "\n";
     err << CliMessagePrefix("photos import") << "stopped at " << result.StoppedAt << ": " << result.Error

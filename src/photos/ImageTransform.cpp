@@ -202,17 +202,23 @@ TScaledImage MakeScaledCopy(const uint8_t* data, size_t size, const std::string&
     const TImageInfo info = ReadImageInfo(data, size, name);
     if (info.Format == TImageFormat::Unknown)
         throw EImagingError(name, "scale", size == 0 ? "empty file" : "not a JPEG or BMP file");
+    const int orientation = info.Format == TImageFormat::Jpeg ? JpegOrientation(data, size) : 1;
+    const bool turned = orientation >= 5;
     TScaledImage result;
-    result.SourceWidth = info.Width;
-    result.SourceHeight = info.Height;
-    ScaledSize(info.Width, info.Height, longEdge, result.Width, result.Height);
+    result.SourceWidth = turned ? info.Height : info.Width;
+    result.SourceHeight = turned ? info.Width : info.Height;
+    ScaledSize(result.SourceWidth, result.SourceHeight, longEdge, result.Width, result.Height);
 
-    TBitmap bitmap = DecodeImage(data, size, name, result.Width, result.Height);
+    // Decoded at the stored orientation, then turned: the decoder's scale
+    // needs the stored width and height.
+    TBitmap bitmap = turned ? DecodeImage(data, size, name, result.Height, result.Width)
+                            : DecodeImage(data, size, name, result.Width, result.Height);
+    if (orientation > 1) bitmap = OrientUpright(bitmap, orientation);
     if (bitmap.Width != result.Width || bitmap.Height != result.Height)
         bitmap = Resample(bitmap, result.Width, result.Height);
     // Scaling down softens; sharpening makes up for it. A copy kept at its
     // size has nothing to make up for.
-    if (sharpenLevel > 0 && (result.Width != info.Width || result.Height != info.Height))
+    if (sharpenLevel > 0 && (result.Width != result.SourceWidth || result.Height != result.SourceHeight))
         Sharpen(bitmap, sharpenLevel);
     result.Jpeg = EncodeJpeg(bitmap, quality, TJpegColour::Colour24);
     return result;

@@ -98,6 +98,14 @@ void Sharpen(TBitmap& bitmap, int level);
 // Rotation by 90 degrees: width and height swap, no pixel is lost or changed.
 TBitmap Rotate90(const TBitmap& source, bool clockwise);
 
+// The EXIF orientation (1..8) of a JPEG's first APP1 block; 1 ("as stored")
+// for other files, without the tag, or when the block is damaged.
+int JpegOrientation(const uint8_t* data, size_t size);
+// The bitmap turned and mirrored so that it shows upright for that
+// orientation; 5 to 8 swap width and height. 1 or a value outside 1..8
+// returns it unchanged.
+TBitmap OrientUpright(const TBitmap& source, int orientation);
+
 enum class TJpegColour { Keep, Colour24 };
 
 // The quality libjpeg uses when none is given.
@@ -124,8 +132,9 @@ struct TScaledImage {
 
 // File (JPEG or BMP) -> JPEG whose longer edge is longEdge pixels (never
 // enlarged), 24-bit colour, the given quality, sharpened with sharpenLevel
-// after resampling (0: not sharpened). The EXIF orientation is not applied:
-// photos are kept as they come. Raises EImagingError for other formats.
+// after resampling (0: not sharpened). The copy is turned upright by the
+// EXIF orientation (the source bytes stay as they are); SourceWidth and
+// SourceHeight are the upright size. Raises EImagingError for other formats.
 TScaledImage MakeScaledCopy(const std::string& fileName, int longEdge, int quality = 85, int sharpenLevel = 5);
 TScaledImage MakeScaledCopy(const uint8_t* data, size_t size, const std::string& nameForMessages, int longEdge,
                             int quality = 85, int sharpenLevel = 5);

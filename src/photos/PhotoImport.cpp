@@ -169,7 +169,7 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
 }
 
 bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,
-                       const TPhotoProgress& progress) {
+                       const TPhotoProgress& progress, std::vector<std::string>* failed) {
     if (!db.IsOpen()) return false;
     const TProgressOff quiet(db);
     bool changed = false;
@@ -236,7 +236,9 @@ bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std
         try {
             image = thumb.get();
         } catch (const std::exception&) {
-            return true;  // not an image this layer reads: no thumbnail
+            // Not an image this layer reads: no thumbnail, but the caller hears of it.
+            if (failed != nullptr) failed->push_back(names[i]);
+            return !(progress.Cancelled && progress.Cancelled());
         }
         const std::string name = ThumbnailName(ids[i]);
         const std::string file = workDir + name;
@@ -265,7 +267,7 @@ TThumbnailRefresh UpdateThumbnailIndex(TGeoDB& db, std::vector<TThumbRecord>& re
     for (const TThumbRecord& r : records) before.emplace(r.Name, r.ItemId);
     const size_t loaded = records.size();
     TThumbnailRefresh report;
-    report.Saved = RefreshThumbnails(db, records, workDir, progress);
+    report.Saved = RefreshThumbnails(db, records, workDir, progress, &report.Failed);
     // The refresh keeps the records of photos still there as they were and
     // appends one per thumbnail it makes.
     for (const TThumbRecord& r : records) (before.count({r.Name, r.ItemId}) ? report.Kept : report.Made)++;

@@ -39,10 +39,11 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
 // Brings `records` up to date with the photos of the database: records of
 // photos that are gone (or named twice) are dropped, photos ending in ".jpg"
 // without a record get a thumbnail entry "thumbnail_" + ItemId + ".jpg" and a
-// record. Files that can't be decoded get no thumbnail. Returns whether
-// anything changed (the caller then saves the index).
+// record. Files that can't be decoded get no thumbnail; their names are
+// added to `failed` when given. Returns whether anything changed (the caller
+// then saves the index).
 bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,
-                       const TPhotoProgress& progress = {});
+                       const TPhotoProgress& progress = {}, std::vector<std::string>* failed = nullptr);
 
 // What bringing the thumbnail index up to date did.
 struct TThumbnailRefresh {
@@ -50,6 +51,8 @@ struct TThumbnailRefresh {
     size_t Made = 0;     // thumbnails made
     size_t Dropped = 0;  // records of photos gone
     bool Saved = false;  // the index changed and was saved
+    // Photos whose thumbnail could not be made (not decodable), by name.
+    std::vector<std::string> Failed;
 };
 
 // RefreshThumbnails over `records`, and the index saved when it changed.

@@ -1,9 +1,11 @@
 #include "PhotoImportList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "OleDate.h"
 
@@ -28,6 +30,36 @@ std::string DateName(double modTime) {
     std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
                   p.Second);
     return text;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Rows whose names would clash (copied files share a modification time, a
+// counter wraps, two folders hold the same name) get "_2", "_3"... before the
+// extension; the first keeps its name. Names compare without case, as the
+// database's names do.
+void MakeNamesUnique(std::vector<TImportRow>& rows) {
+    std::set<std::string> taken;
+    for (const TImportRow& row : rows) taken.insert(Lower(row.ImportedName));
+    std::set<std::string> seen;
+    for (TImportRow& row : rows) {
+        if (seen.insert(Lower(row.ImportedName)).second) continue;
+        const fs::path name(row.ImportedName);
+        const std::string stem = name.stem().string();
+        const std::string extension = name.extension().string();
+        for (int n = 2;; ++n) {
+            std::string candidate = stem + "_" + std::to_string(n) + extension;
+            if (taken.insert(Lower(candidate)).second) {
+                seen.insert(Lower(candidate));
+                row.ImportedName = std::move(candidate);
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -75,6 +107,7 @@ void ComputeImportedNames(std::vector<TImportRow>& rows, const TImportOptions& o
             }
         }
     }
+    MakeNamesUnique(rows);
 }
 
 }  // namespace velmora

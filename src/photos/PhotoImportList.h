@@ -32,7 +32,8 @@ struct TImportRow {
 // sorts the list by original name and recomputes the imported names.
 void AddImportFiles(std::vector<TImportRow>& rows, const std::vector<std::string>& files,
                     const TImportOptions& options);
-// The imported name of every row by the naming rule (row index from 0).
+// The imported name of every row by the naming rule (row index from 0),
+// made unique within the list by a counter where two would clash.
 void ComputeImportedNames(std::vector<TImportRow>& rows, const TImportOptions& options);
 
 }  // namespace velmora

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "DocumentKinds.h"
+#include "DocumentNames.h"
 #include "KVL_GeoDB.h"
+#include "PhotoPositions.h"
 
 namespace velmora {
 
@@ -54,6 +57,18 @@ int TTrackPositioning::Assign(TGeoDB& db) const {
         if (AssignPhotoPosition(db, photos_[k].Name, at->Lat, at->Long, altitude)) ++written;
     }
     return written;
+}
+
+TAssignPreview TTrackPositioning::PreviewAssign(TGeoDB& db) const {
+    TAssignPreview preview;
+    for (size_t k = 0; k < photos_.size(); ++k) {
+        if (!Position(k)) continue;
+        const int n = FindDocument(db, photos_[k].Name, btPhoto);
+        if (n <= 0) continue;
+        ++preview.Positioned;
+        if (!HasNoPosition(db.GetEntry(n))) ++preview.Replacing;
+    }
+    return preview;
 }
 
 void TTrackPositioning::Clear() {

@@ -70,6 +70,7 @@ TEST_F(AdminTest, DeletingSelectedEntriesTakesExactlyThoseAndTheirDependants) {
                                {"g.jpg", 3},
                                {"h.jpg", 3}});
     ASSERT_TRUE(admin->OpenFile(dbs / "del.kvlgds"));
+    prompt.AnswerMessage(mrYes);
     EXPECT_EQ(admin->DeleteEntries({3, 7}), 3);
     EXPECT_EQ(Names(db), (std::vector<std::string>{"a.jpg", "b.jpg", "h.jpg", "f.jpg", "e.jpg"}));
 }
@@ -78,14 +79,38 @@ TEST_F(AdminTest, DeleteDocumentsOffersTheDocumentKindsAndReportsTheCount) {
     MakeDatabase(dbs / "docs", {{"a.jpg", 3}, {"filter", 5}, {"b.jpg", 3}});
     ASSERT_TRUE(admin->OpenFile(dbs / "docs.kvlgds"));
     select.Selections.push_back({1, 3});
+    prompt.AnswerMessage(mrYes);
     EXPECT_EQ(admin->DeleteDocuments(), 2);
     EXPECT_EQ(select.Asked[0].TypeMask, 830u);
+    EXPECT_FALSE(select.Asked[0].SelectFirst) << "OK must not delete a row the user never chose";
     EXPECT_EQ(Names(db), (std::vector<std::string>{"filter"}));
     EXPECT_NE(prompt.MessageTexts().back().find('2'), std::string::npos);
 
     select.Selections.push_back({});
     EXPECT_EQ(admin->DeleteDocuments(), 0) << "cancelled";
     EXPECT_EQ(Names(db).size(), 1u);
+}
+
+// Asked once, before anything goes, naming how many of which kind, the
+// cascade included; No leaves the database as it was.
+TEST_F(AdminTest, DeletingAsksOnceWithTheKindsThatWillGo) {
+    MakeDatabase(dbs / "ask", {{"a.jpg", 3}, {"thumbnail_00000001.jpg", 6}, {"filter", 5}, {"keep.jpg", 3}});
+    ASSERT_TRUE(admin->OpenFile(dbs / "ask.kvlgds"));
+    const size_t before = prompt.MessageTexts().size();
+    select.Selections.push_back({1, 2, 3});
+    prompt.AnswerMessage(mrNo);
+    EXPECT_EQ(admin->DeleteDocuments(), 0);
+    EXPECT_EQ(Names(db).size(), 4u) << "No deletes nothing";
+    ASSERT_EQ(prompt.MessageTexts().size(), before + 1) << "one question, no refusal shown before it";
+    const std::string question = prompt.MessageTexts().back();
+    EXPECT_NE(question.find("Photo: 1"), std::string::npos) << question;
+    EXPECT_NE(question.find("Thumbnail Photo: 1"), std::string::npos) << "the thumbnail goes with its photo";
+    EXPECT_NE(question.find("Import Filter: 1"), std::string::npos) << question;
+
+    select.Selections.push_back({1, 2, 3});
+    prompt.AnswerMessage(mrYes);
+    EXPECT_EQ(admin->DeleteDocuments(), 3) << "the count is what went, the chosen thumbnail not twice";
+    EXPECT_EQ(Names(db), (std::vector<std::string>{"keep.jpg"}));
 }
 
 TEST_F(AdminTest, ExportWritesSafeNamesAndMetadataFiles) {

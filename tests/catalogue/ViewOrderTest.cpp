@@ -155,24 +155,15 @@ TEST(NeighbourList, DistanceTextsAndOrder) {
     const int near = photo("near.jpg", 47.0f, 11.1f, "Near");
     db.Add("notes.txt", btImportFilter);
     std::vector<TNeighbourRow> rows = NeighbourRows(*db.db, current);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 3u) << "a photo without a position is nobody's neighbour";
     EXPECT_EQ(rows[0], (TNeighbourRow{current, "Here", "     *"}));
     EXPECT_EQ(rows[1].Entry, near);
     EXPECT_EQ(rows[1].Distance, "     7.592");
     EXPECT_EQ(rows[2].Entry, far);
     EXPECT_EQ(rows[2].Title, "[far.jpg]");
     EXPECT_EQ(rows[2].Distance, "   111.317");
-    EXPECT_EQ(rows[3], (TNeighbourRow{zero1, "[zero1.jpg]", ".........."}));
 
-    // A photo at 0/0: the others at 0/0 get dots, itself the asterisk first.
-    const int zero2 = photo("zero2.jpg", 0, 0);
-    rows = NeighbourRows(*db.db, zero2);
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0].Entry, zero2);
-    EXPECT_EQ(rows[0].Distance, "     *");
-    EXPECT_EQ(rows[4].Distance, "..........");
-    EXPECT_EQ(rows[1].Distance, "  5340.323") << "distances from 0/0 are still computed";
-
+    EXPECT_TRUE(NeighbourRows(*db.db, zero1).empty()) << "no position, nothing to measure from";
     EXPECT_TRUE(NeighbourRows(*db.db, 5).empty()) << "not a photo";
     EXPECT_TRUE(NeighbourRows(*db.db, 99).empty());
     // Rounding can push the cosine past 1; the clamp keeps acos defined.

@@ -445,6 +445,92 @@ TEST(ImagingRotate, FourJpegRoundTripsKeepThePicture) {
     EXPECT_LT(MeanAbsDiff(b, original), 6.0);
 }
 
+// A JPEG with an EXIF block whose IFD0 holds only the orientation tag,
+// in either byte order.
+std::vector<uint8_t> WithOrientation(const std::vector<uint8_t>& jpeg, int orientation, bool motorola) {
+    std::vector<uint8_t> tiff = motorola ? std::vector<uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8}
+                                         : std::vector<uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto u16 = [&](int v) {
+        const uint8_t hi = static_cast<uint8_t>(v >> 8), lo = static_cast<uint8_t>(v);
+        tiff.insert(tiff.end(), motorola ? std::initializer_list<uint8_t>{hi, lo}
+                                         : std::initializer_list<uint8_t>{lo, hi});
+    };
+    const auto u32 = [&](int v) { motorola ? (u16(0), u16(v)) : (u16(v), u16(0)); };
+    u16(1);  // one entry: tag, SHORT, count 1, the value left-aligned
+    u16(0x0112);
+    u16(3);
+    u32(1);
+    u16(orientation);
+    u16(0);
+    u32(0);  // no next IFD
+    std::vector<uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    const size_t length = app1.size() + 2;
+    std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)};
+    out.insert(out.end(), app1.begin(), app1.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+TBitmap Mirrored(const TBitmap& b) {
+    TBitmap m(b.Width, b.Height, b.Channels);
+    for (int y = 0; y < b.Height; ++y)
+        for (int x = 0; x < b.Width; ++x)
+            for (int c = 0; c < b.Channels; ++c)
+                m.Row(y)[x * b.Channels + c] = b.Row(y)[(b.Width - 1 - x) * b.Channels + c];
+    return m;
+}
+
+// The eight EXIF orientations are the four quarter turns, each with and
+// without a mirror image first.
+TEST(ImagingOrientation, EachValueTurnsAndMirrorsAsTheTagSays) {
+    const TBitmap b = Gradient(5, 3, 3);
+    const TBitmap m = Mirrored(b);
+    const auto cw = [](const TBitmap& x) { return Rotate90(x, true); };
+    const auto ccw = [](const TBitmap& x) { return Rotate90(x, false); };
+    const struct {
+        int Orientation;
+        TBitmap Expected;
+    } cases[] = {{1, b}, {2, m}, {3, cw(cw(b))}, {4, cw(cw(m))}, {5, ccw(m)}, {6, cw(b)}, {7, cw(m)}, {8, ccw(b)},
+                 {0, b}, {9, b}};
+    for (const auto& c : cases) {
+        const TBitmap upright = OrientUpright(b, c.Orientation);
+        EXPECT_EQ(upright.Width, c.Expected.Width) << c.Orientation;
+        EXPECT_EQ(upright.Pixels, c.Expected.Pixels) << c.Orientation;
+    }
+}
+
+TEST(ImagingOrientation, ThumbnailsAndCopiesOfATurnedPhotoAreUpright) {
+    // Stored lying on its side: left half red, right half blue. Orientation 6
+    // turns it a quarter clockwise, so red must end up on top.
+    TBitmap lying(80, 40, 3);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) lying.Row(y)[x * 3 + (x < 40 ? 0 : 2)] = 255;
+    const std::vector<uint8_t> plain = EncodeJpeg(lying, 95);
+    for (bool motorola : {false, true}) {
+        const std::vector<uint8_t> jpeg = WithOrientation(plain, 6, motorola);
+        EXPECT_EQ(JpegOrientation(jpeg.data(), jpeg.size()), 6);
+        const TScaledImage thumb = MakeThumbnail(jpeg.data(), jpeg.size(), "turned.jpg");
+        EXPECT_EQ(thumb.SourceWidth, 40);
+        EXPECT_EQ(thumb.SourceHeight, 80);
+        const TBitmap upright = DecodeImage(thumb.Jpeg.data(), thumb.Jpeg.size());
+        ASSERT_EQ(upright.Width, 40);
+        ASSERT_EQ(upright.Height, 80);
+        EXPECT_GT(upright.Row(10)[20 * 3], 200) << "red on top";
+        EXPECT_GT(upright.Row(70)[20 * 3 + 2], 200) << "blue below";
+        const TScaledImage copy = MakeScaledCopy(jpeg.data(), jpeg.size(), "turned.jpg", 40);
+        EXPECT_EQ(copy.Width, 20);
+        EXPECT_EQ(copy.Height, 40);
+    }
+    EXPECT_EQ(JpegOrientation(plain.data(), plain.size()), 1) << "no EXIF block";
+    std::vector<uint8_t> damaged = WithOrientation(plain, 6, false);
+    damaged[16] = 0xF0;  // IFD0 offset far outside the block
+    EXPECT_EQ(JpegOrientation(damaged.data(), damaged.size()), 1) << "a damaged block reads as stored";
+    damaged = WithOrientation(plain, 6, false);
+    damaged.resize(24);
+    EXPECT_EQ(JpegOrientation(damaged.data(), damaged.size()), 1) << "cut inside the block";
+}
+
 // ------------------------------------------------------------ scaled copies
 
 TEST(ImagingScaledCopy, ScaledSizeKeepsAspectAndNeverEnlarges) {

@@ -141,8 +141,10 @@ TEST_F(PhotoImport, ThumbnailRefreshMakesDropsAndKeeps) {
     ImportPhotos(db, Rows({Photo("wide.jpg", 300, 200), Photo("tall.jpg", 200, 300), bad, notJpg}, options),
                  options, dir + "work/");
     std::vector<TThumbRecord> records;
-    EXPECT_TRUE(RefreshThumbnails(db, records, dir + "work/"));
+    std::vector<std::string> failed;
+    EXPECT_TRUE(RefreshThumbnails(db, records, dir + "work/", {}, &failed));
     ASSERT_EQ(records.size(), 2u) << "no thumbnail for a broken file or a name not ending in .jpg";
+    EXPECT_EQ(failed, (std::vector<std::string>{"broken.jpg"})) << "the broken photo is named to the caller";
     const int wide = db.FindEntry("=wide.jpg");
     const int thumb = db.FindEntry("=" + std::string("thumbnail_") +
                                    std::string(8 - std::to_string(db.GetEntry(wide).ItemId).size(), '0') +

@@ -99,5 +99,32 @@ TEST(PhotoImportList, NamingRules) {
     EXPECT_EQ(rows[0].ImportedName, "p_20240517_090307.jpg");
 }
 
+// Copied files share their modification time: each still gets a name of its
+// own, and a counter never takes a name another row already has.
+TEST(PhotoImportList, NamesThatWouldClashGetACounter) {
+    std::vector<TImportRow> rows(4);
+    const char* originals[] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].OriginalName = originals[i];
+        rows[i].ModTime = EncodeOleDate({2024, 5, 17, 9, 3, 7});
+    }
+    rows[3].ModTime = EncodeOleDate({2024, 5, 17, 9, 3, 8});
+    TImportOptions options;
+    options.Naming = inPrefixDate;
+    options.Prefix = "p_";
+    ComputeImportedNames(rows, options);
+    std::vector<std::string> names;
+    for (const TImportRow& row : rows) names.push_back(row.ImportedName);
+    EXPECT_EQ(names, (std::vector<std::string>{"p_20240517_090307.jpg", "p_20240517_090307_2.jpg",
+                                               "p_20240517_090307_3.jpg", "p_20240517_090308.jpg"}));
+
+    rows[0].OriginalName = "X_2.JPG";
+    rows[1].OriginalName = "x.jpg";
+    rows[2].OriginalName = "X.JPG";
+    options.Naming = inOriginal;
+    ComputeImportedNames(rows, options);
+    EXPECT_EQ(rows[2].ImportedName, "X_3.JPG") << "names compare without case; X_2.JPG is taken";
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -22,6 +22,7 @@
 #include "KVL_GeoDB.h"
 #include "MainMenu.h"
 #include "NeighbourList.h"
+#include "PhotoPositions.h"
 #include "PhotoController.h"
 #include "ProgramSettings.h"
 #include "ReopenList.h"
@@ -69,8 +70,11 @@ void TDatabaseController::Connect() {
     menu_.Connect("MenUnsortDatabase", [this] { MenUnsortDatabaseClick(); });
     CreateGridMenu();
     ConnectDatabaseView();
+    // Filled now and after every open as well: an empty submenu never shows,
+    // so it would never ask to be filled.
     if (auto* reopen = window_->findChild<QMenu*>("MenReopen"))
         connect(reopen, &QMenu::aboutToShow, this, &TDatabaseController::BFReopen1Click);
+    BFReopen1Click();
 }
 
 void TDatabaseController::BFReopen1Click() {
@@ -275,6 +279,7 @@ void TDatabaseController::MenStateManagerClick() {
 void TDatabaseController::DatabaseOpened() {
     currentEntry_ = 0;
     dbPage_->Clear();
+    BFReopen1Click();
 }
 
 void TDatabaseController::DatabaseClosed() {
@@ -349,7 +354,10 @@ void TDatabaseController::FillNeighbourList(int entry) {
     if (entry < 1 || entry > geoDB1_.NumEntries()) return;
     const TGeoDBEntry e = geoDB1_.GetEntry(entry);
     if (e.ItemType != itBLOB || e.Tag != btPhoto) return;
-    neighbours_->SetRows(NeighbourRows(geoDB1_, entry));
+    if (HasNoPosition(e))
+        neighbours_->ShowExplanation(Q(bf_.Translate("MSG_NO_POSITION_NO_NEIGHBOURS")));
+    else
+        neighbours_->SetRows(NeighbourRows(geoDB1_, entry));
 }
 
 void TDatabaseController::MenuDatabaseWindowClick() {

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,7 +97,10 @@ TFrmSelector::TFrmSelector(TBabelfish2000& bf, TSelectorRequest request, TSelect
         request_.TypeMask = KindBit(item);
         List();
     });
-    connect(pattern_, &QLineEdit::returnPressed, this, [this] { List(); });
+    // Typing narrows the list at once; Enter applies the pattern (clearing
+    // it when it finds nothing) and must not act as OK.
+    connect(pattern_, &QLineEdit::textEdited, this, [this] { ListRows(false); });
+    pattern_->installEventFilter(this);
     connect(unrestrict, &QPushButton::clicked, this, &TFrmSelector::RemoveRestrictions);
     connect(all, &QPushButton::clicked, this, &TFrmSelector::SelectAll);
     connect(grid_, &QTableWidget::itemSelectionChanged, this, &TFrmSelector::ShowCount);
@@ -109,11 +113,26 @@ TFrmSelector::TFrmSelector(TBabelfish2000& bf, TSelectorRequest request, TSelect
 }
 
 int TFrmSelector::List() {
+    return ListRows(true);
+}
+
+bool TFrmSelector::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pattern_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            List();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int TFrmSelector::ListRows(bool clearWhenNone) {
     message_->hide();
     std::vector<TSelectorRow> rows;
     try {
         rows = SelectorRows(request_, pattern_->text().toStdString(), context_);
-        if (rows.empty() && !pattern_->text().isEmpty()) {
+        if (clearWhenNone && rows.empty() && !pattern_->text().isEmpty()) {
             pattern_->clear();
             rows = SelectorRows(request_, "", context_);
         }
@@ -136,7 +155,7 @@ void TFrmSelector::Fill(const std::vector<TSelectorRow>& rows) {
         for (int c = 0; c < static_cast<int>(cells.size()); ++c)
             grid_->setItem(r, c, new QTableWidgetItem(Q(cells[static_cast<size_t>(c)])));
     }
-    if (!rows.empty()) grid_->selectRow(0);
+    if (!rows.empty() && request_.SelectFirst) grid_->selectRow(0);
     ShowCount();
 }
 

@@ -33,7 +33,13 @@ public:
     QComboBox* KindBox() const { return kind_; }
     QTableWidget* Grid() const { return grid_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Lists the entries matching the pattern; an empty result clears the
+    // pattern and lists all only when asked to (Enter, not typing).
+    int ListRows(bool clearWhenNone);
     void Fill(const std::vector<TSelectorRow>& rows);
     void ShowCount();
 

@@ -26,6 +26,7 @@
 #include "PhotoController.h"
 #include "PhotoPositions.h"
 #include "PositionController.h"
+#include "ReopenList.h"
 #include "ShellFiles.h"
 #include "StateFlags.h"
 #include "StoredMaps.h"
@@ -78,6 +79,9 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
         geoDB1_, *prompt_, *select_, *bf_, store_, homeDir_, [this] { return session_->WorkDir(); },
         &session_->Options().StateFlagNames, ProgramVersion(), [this](int percent) { ShowProgress(percent); }});
     session_->AfterLastDatabaseOpened = [this] {
+        // The database open at start, the first run's demo among them, is
+        // one to reopen like any other.
+        PushReopenList(store_, geoDB1_.DBName() + ".kvlgds");
         if (geoDB1_.Revision() < 2) UpgradeLayout(geoDB1_);
         ImportTimeZoneMap(geoDB1_, homeDir_);
     };

@@ -263,18 +263,23 @@ void TAlbumController::SyncStripBars() {
 void TAlbumController::ShowPhotoInPanel(int entry) {
     if (!geoDB1_.IsOpen() || entry < 1 || entry > geoDB1_.NumEntries()) return;
     const TGeoDBEntry e = geoDB1_.GetEntry(entry);
+    // Selecting a thumbnail, a track or a map elsewhere leaves the album's
+    // photo as it was.
+    if (e.ItemType != itBLOB || e.Tag != btPhoto) return;
     TMemoryStream bytes;
     TBlobHeader header;
     QImage picture;
     Guarded([&] {
-        if (e.ItemType != itBLOB || !geoDB1_.RetrieveBLOB(entry, bytes, header)) return;
+        if (!geoDB1_.RetrieveBLOB(entry, bytes, header)) return;
         try {
             // Decoded at the smallest scale that still fills the panel; a page
             // not shown yet has no size of its own, the window's stands for it.
             const QSize panel = albumPage_->isVisible() ? albumPage_->size() : window_->size();
             const TBitmap bitmap =
                 DecodeImage(bytes.Data.data(), bytes.Data.size(), e.Name, panel.width() / 2, panel.height() / 2);
-            picture = BitmapToQImage(bitmap);
+            // A photo kept as it came shows upright by its EXIF orientation.
+            const int orientation = JpegOrientation(bytes.Data.data(), bytes.Data.size());
+            picture = BitmapToQImage(orientation > 1 ? OrientUpright(bitmap, orientation) : bitmap);
         } catch (const EImagingError&) {
             // Not a picture: the panel shows the caption only.
         }
@@ -284,7 +289,8 @@ void TAlbumController::ShowPhotoInPanel(int entry) {
 }
 
 void TAlbumController::AlbumShowPhoto(int entry) {
-    if (albumPage_ == nullptr) return;
+    if (albumPage_ == nullptr || !geoDB1_.IsOpen() || entry < 1 || entry > geoDB1_.NumEntries()) return;
+    if (geoDB1_.GetEntry(entry).Tag != btPhoto) return;
     ShowPhotoInPanel(entry);
     // A click on the catalogue strip leaves the strip where the user had it.
     if (!stripClicking_) ScrollToPhoto(CatalogueStrip(), entry);

@@ -47,19 +47,31 @@ void TPhotoController::PhotoImpFilesClick() {
         main_.ShowProgress(percent);
         feedback.Progress(80 + percent * 3 / 10, Q(name));
     };
-    TImportResult result;
+    TPhotoImportReport report;
     Guarded([&] {
-        result = ImportPhotosWithThumbnails(geoDB1_, dialog.Rows(), importOptions_, session_.WorkDir(),
-                                            main_.Album().Thumbs(), importing, thumbnails)
-                     .Import;
+        report = ImportPhotosWithThumbnails(geoDB1_, dialog.Rows(), importOptions_, session_.WorkDir(),
+                                            main_.Album().Thumbs(), importing, thumbnails);
     });
     main_.Album().ThumbnailsChanged();
     main_.ShowProgress(100);
     feedback.hide();
     RefreshView();
+    ReportImport(report);
+}
+
+void TPhotoController::ReportImport(const TPhotoImportReport& report) {
+    const TImportResult& result = report.Import;
+    std::string text = bf_.Translate("MSG_PHOTOS_IMPORTED", {std::to_string(result.Imported),
+                                                             std::to_string(report.Thumbnails.Made)});
+    if (!report.Thumbnails.Failed.empty()) {
+        text += "\n\n" + bf_.Translate("MSG_PHOTOS_WITHOUT_THUMBNAIL",
+                                         {std::to_string(report.Thumbnails.Failed.size())});
+        for (const std::string& name : report.Thumbnails.Failed) text += "\n" + name;
+    }
     if (!result.StoppedAt.empty())
-        ShowMessageBox(prompt_, bf_.Translate("MSG_IMPORT_STOPPED", {result.StoppedAt, result.Error}), mtError,
-                       {mbOK});
+        text += "\n\n" + bf_.Translate("MSG_IMPORT_STOPPED", {result.StoppedAt, result.Error});
+    const bool trouble = !result.StoppedAt.empty() || !report.Thumbnails.Failed.empty();
+    ShowMessageBox(prompt_, text, trouble ? mtWarning : mtInformation, {mbOK});
 }
 
 std::vector<std::string> TPhotoController::AskPhotoFiles() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FeatureController.h"
+#include "PhotoImport.h"
 #include "PhotoImportList.h"
 
 namespace velmora {
@@ -21,6 +22,9 @@ public:
 private:
     // Photo files chosen in a file dialog starting at LastPhotoDir.
     std::vector<std::string> AskPhotoFiles();
+    // The closing report: photos imported, thumbnails made, photos left
+    // without a thumbnail by name, and where the import stopped.
+    void ReportImport(const TPhotoImportReport& report);
     // Shows the files without EXIF date in the "Missing EXIF Data" window.
     void ShowMissingExif(const std::vector<std::string>& files);
 

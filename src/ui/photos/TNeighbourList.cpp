@@ -32,8 +32,21 @@ TNeighbourList::TNeighbourList(QWidget* parent) : QTableWidget(0, 3, parent) {
     });
 }
 
+void TNeighbourList::ShowExplanation(const QString& text) {
+    clearSpans();
+    clearContents();
+    setRowCount(1);
+    auto* line = new QTableWidgetItem(text);
+    line->setFlags(Qt::ItemIsEnabled);
+    line->setToolTip(text);
+    setItem(0, 1, line);
+    setSpan(0, 1, 1, 2);
+    scrollToTop();
+}
+
 void TNeighbourList::SetRows(const std::vector<TNeighbourRow>& rows) {
     setUpdatesEnabled(false);
+    clearSpans();
     clearContents();
     setRowCount(static_cast<int>(rows.size()));
     // The distances are aligned by blanks: a fixed-width font keeps them so.

@@ -17,6 +17,8 @@ public:
 
     // Shows `rows`, selects the first and scrolls to the top.
     void SetRows(const std::vector<TNeighbourRow>& rows);
+    // One line of text in place of the rows, naming no photo.
+    void ShowExplanation(const QString& text);
     // Entry number of row `row` (0-based); 0 outside the list.
     int EntryOfRow(int row) const;
     int SelectedEntry() const;

@@ -271,8 +271,21 @@ void TFrmExtractTrackData::RecalculateClick() {
 }
 
 int TFrmExtractTrackData::AssignPositionsClick() {
+    const TAssignPreview preview = session_.PreviewAssign(db_);
+    if (preview.Positioned == 0) {
+        ShowMessageBox(prompt_, bf_.Translate("MSG_NO_POSITIONS_TO_ASSIGN"), mtInformation, {mbOK});
+        return 0;
+    }
+    const std::vector<std::string> counts = {std::to_string(preview.Positioned), std::to_string(preview.Replacing)};
+    if (preview.Replacing > 0 &&
+        ShowMessageBox(prompt_, bf_.Translate("MSG_ASSIGN_REPLACES_POSITIONS", counts), mtConfirmation,
+                       {mbYes, mbNo}) != mrYes)
+        return 0;
     const int written = session_.Assign(db_);
     if (written > 0 && OnPositionsAssigned) OnPositionsAssigned();
+    ShowMessageBox(prompt_,
+                   bf_.Translate("MSG_POSITIONS_ASSIGNED", {std::to_string(written), counts[1]}),
+                   mtInformation, {mbOK});
     return written;
 }
 

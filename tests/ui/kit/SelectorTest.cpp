@@ -107,6 +107,28 @@ TEST_F(Selector, FixedKindListsAndDoubleClickAccepts) {
     EXPECT_EQ(s.SelectedEntries(), (std::vector<int>{2}));
 }
 
+TEST_F(Selector, TypingFiltersAndEnterAppliesThePatternWithoutAccepting) {
+    TFrmSelector s(bf, Photos(true), {});
+    s.show();
+    QTest::keyClicks(s.PatternEdit(), "^h");
+    EXPECT_EQ(Names(s), (std::vector<std::string>{"hill.jpg"})) << "each key filters";
+    QTest::keyClicks(s.PatternEdit(), "zz");
+    EXPECT_EQ(s.RowCount(), 0) << "while typing, a pattern that finds nothing stays";
+    EXPECT_EQ(s.PatternEdit()->text(), "^hzz");
+    QTest::keyClick(s.PatternEdit(), Qt::Key_Return);
+    EXPECT_TRUE(s.isVisible()) << "Enter in the pattern is not OK";
+    EXPECT_EQ(s.RowCount(), 3) << "Enter applies the pattern: none found, so all are listed again";
+}
+
+TEST_F(Selector, NothingStartsSelectedWhereOkWouldDestroy) {
+    TSelectorRequest r = Photos(true);
+    TFrmSelector preselected(bf, r, {});
+    EXPECT_EQ(preselected.SelectedEntries(), (std::vector<int>{1}));
+    r.SelectFirst = false;
+    TFrmSelector s(bf, r, {});
+    EXPECT_TRUE(s.SelectedEntries().empty());
+}
+
 TEST_F(Selector, BadPatternListsNothingAndSaysWhy) {
     TFrmSelector s(bf, Photos(), {});
     s.PatternEdit()->setText("*x");

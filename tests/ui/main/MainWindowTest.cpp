@@ -84,6 +84,29 @@ TEST_F(MainWindow, RestoresFilterAndClampsTheSelectedRow) {
     Quit(*window);
 }
 
+// The database open at start is on the reopen menu at once, and every open
+// puts its database there without a restart.
+TEST_F(MainWindow, ReopenMenuFollowsEveryOpen) {
+    MakeLastDatabase(1);
+    {
+        TGeoDB other;
+        other.SetDBName(home / "copy");
+        other.SetRevision(2);
+    }
+    auto window = Start();
+    auto* reopen = window->findChild<QMenu*>("MenReopen");
+    ASSERT_NE(reopen, nullptr);
+    const auto items = [&] {
+        std::vector<std::string> texts;
+        for (QAction* a : reopen->actions()) texts.push_back(a->text().toStdString());
+        return texts;
+    };
+    EXPECT_EQ(items(), (std::vector<std::string>{home / "trip.kvlgds"}));
+    window->Database().MenReopenClick(home / "copy.kvlgds");
+    EXPECT_EQ(items(), (std::vector<std::string>{home / "copy.kvlgds", home / "trip.kvlgds"}));
+    Quit(*window);
+}
+
 TEST_F(MainWindow, MovedLastDatabaseGivesTheCoverPageSilently) {
     MakeLastDatabase(1);
     fs::rename(home / "trip.kvlgds", home / "elsewhere.kvlgds");

@@ -20,6 +20,7 @@
 #include "Imaging.h"
 #include "KVL_GeoDB.h"
 #include "MainWindowHome.h"
+#include "TNeighbourList.h"
 #include "ScriptedPrompt.h"
 #include "ScriptedSelect.h"
 #include "StoredMaps.h"
@@ -144,6 +145,22 @@ TEST_F(ThumbnailStrips, OpeningSetsMaxAndClickSelectsThePhotoOnTheAlbumPage) {
     EXPECT_EQ(window->Album().Page().PanelCaption(), "[p5.jpg]");
     EXPECT_EQ(strip.SelectedSlides(), (std::vector<int>{5}));
     EXPECT_DOUBLE_EQ(strip.ScrollPos(), 5) << "its row on top";
+
+    // Selecting a map on the database page leaves the album's photo alone.
+    window->Database().SelectEntry(photo[4], false);
+    window->Database().SelectEntry(alps, false);
+    EXPECT_EQ(window->Album().Page().ShownEntry(), photo[4]);
+    EXPECT_EQ(window->Album().Page().PanelCaption(), "[p5.jpg]");
+
+    // A photo without a position has no neighbours; unplaced photos are
+    // nobody's neighbours.
+    auto* neighbours = window->findChild<TNeighbourList*>("RLNearLoc");
+    ASSERT_NE(neighbours, nullptr);
+    window->Database().SelectEntry(photo[1], false);
+    ASSERT_EQ(neighbours->rowCount(), 1);
+    EXPECT_EQ(neighbours->EntryOfRow(0), 0);
+    window->Database().SelectEntry(photo[0], false);
+    EXPECT_EQ(neighbours->rowCount(), 3) << "itself and the two other placed photos";
 
     // The view menu's album commands come back to the page.
     auto* pages = window->findChild<QTabWidget*>("PageControl");

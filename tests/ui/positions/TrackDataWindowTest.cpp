@@ -153,7 +153,11 @@ TEST_F(TrackDataWindow, AssignWritesInterpolatedPositionsAndRefreshes) {
     w.OnPositionsAssigned = [&] { ++refreshed; };
     Recalculate(w, 0, 120);
     for (int round = 1; round <= 2; ++round) {
+        // The second round would replace what the first wrote: it asks.
+        if (round == 2) prompt.AnswerMessage(mrYes);
         EXPECT_EQ(w.AssignPositionsClick(), 3);
+        EXPECT_EQ(prompt.MessageTexts().back(),
+                  bf.Translate("MSG_POSITIONS_ASSIGNED", {"3", round == 1 ? "0" : "3"}));
         // IMG_0002 at 100 s: two thirds from point 2 to point 3.
         const TGeoDBEntry e = db.GetEntry(data.Photos[1]);
         EXPECT_NEAR(e.LowLat, 48.0025 + 0.0025 * 2 / 3, 1e-5);
@@ -163,13 +167,35 @@ TEST_F(TrackDataWindow, AssignWritesInterpolatedPositionsAndRefreshes) {
         EXPECT_EQ(e.DateTime, TTrackDataFixture::WalkStart() + 100.0 / 86400);
         EXPECT_EQ(refreshed, round);
     }
+    EXPECT_EQ(prompt.MessageTexts()[prompt.MessageTexts().size() - 2],
+              bf.Translate("MSG_ASSIGN_REPLACES_POSITIONS", {"3", "3"}));
     // A shift changed after pairing takes effect with the next Recalculate.
     w.TimeShift()->setValue(600);
+    prompt.AnswerMessage(mrYes);
     EXPECT_EQ(w.AssignPositionsClick(), 3);
     EXPECT_NEAR(db.GetEntry(data.Photos[1]).LowLat, 48.0025 + 0.0025 * 2 / 3, 1e-5);
     const TGeoDBEntry unpaired = db.GetEntry(data.Photos[3]);
     EXPECT_EQ(unpaired.LowLat, 0.0f);
     EXPECT_EQ(unpaired.LowLong, 0.0f);
+}
+
+TEST_F(TrackDataWindow, NoToReplacingPositionsWritesNothing) {
+    TFrmExtractTrackData& w = Open(false);
+    LoadAll(w);
+    TGeoDBEntry placed = db.GetEntry(data.Photos[0]);
+    placed.LowLat = 10;
+    placed.LowLong = 20;
+    db.UpdateEntryRecord(data.Photos[0], placed);
+    Recalculate(w, 0, 120);
+    prompt.AnswerMessage(mrNo);
+    EXPECT_EQ(w.AssignPositionsClick(), 0);
+    EXPECT_EQ(prompt.MessageTexts().back(), bf.Translate("MSG_ASSIGN_REPLACES_POSITIONS", {"3", "1"}));
+    EXPECT_EQ(db.GetEntry(data.Photos[0]).LowLat, 10.0f);
+    EXPECT_EQ(db.GetEntry(data.Photos[1]).LowLat, 0.0f) << "nothing half-written";
+
+    Recalculate(w, 0, 25);
+    EXPECT_EQ(w.AssignPositionsClick(), 0);
+    EXPECT_EQ(prompt.MessageTexts().back(), bf.Translate("MSG_NO_POSITIONS_TO_ASSIGN"));
 }
 
 TEST_F(TrackDataWindow, MissingPhotosAndMapsAreReported) {
