@@ -81,7 +81,7 @@ int TDatabaseAdmin::PhotosFromOtherDatabase() {
     }
     if (copied > 0) PhotosChanged = true;
     if (!chosen.empty())
-        ShowMessageBox(c_.Prompt, Tr("MSG_PHOTOS_IMPORTED", {std::to_string(copied)}), mtInformation, {mbOK});
+        ShowMessageBox(c_.Prompt, c_.Bf.TranslateCount("MSG_PHOTOS_IMPORTED", copied), mtInformation, {mbOK});
     return copied;
 }
 
@@ -99,7 +99,7 @@ TMapCopyResult TDatabaseAdmin::MapsFromOtherDatabase() {
     const TMapCopyResult result = CopyMapsFromOtherDb(c_.Db, other, chosen);
     for (const TMapMessage& problem : result.Problems)
         ShowMessageBox(c_.Prompt, Tr(problem.Key, problem.Params), mtError, {mbOK});
-    ShowMessageBox(c_.Prompt, Tr("MSG_NMAPS_IMPORTED", {std::to_string(result.Copied)}), mtInformation, {mbOK});
+    ShowMessageBox(c_.Prompt, c_.Bf.TranslateCount("MSG_NMAPS_IMPORTED", result.Copied), mtInformation, {mbOK});
     return result;
 }
 
@@ -137,15 +137,15 @@ int TDatabaseAdmin::ConfirmAndDelete(const std::vector<int32_t>& itemIds, TDelet
     const TDeleteResult plan = PlanDeletion(c_.Db, itemIds);
     if (!plan.Deleted.empty() &&
         ShowMessageBox(c_.Prompt,
-                       Tr("MSG_CONFIRM_DELETION",
-                          {std::to_string(plan.Deleted.size()), DeletionSummary(plan, c_.Bf)}),
+                       c_.Bf.TranslateCount("MSG_CONFIRM_DELETION", static_cast<long long>(plan.Deleted.size()),
+                                            {DeletionSummary(plan, c_.Bf)}),
                        mtConfirmation, {mbYes, mbNo}) != mrYes)
         return 0;
     options.Progress = [this](int done, int total) { ReportProgress(done, total); };
     const TDeleteResult result = ::velmora::DeleteDocuments(c_.Db, itemIds, c_.Prompt, c_.Bf, options);
     if (result.PhotosChanged()) PhotosChanged = true;
     const int deleted = static_cast<int>(result.Deleted.size());
-    ShowMessageBox(c_.Prompt, Tr("MSG_NR_OF_ENTRIES_DELETED", {std::to_string(deleted)}), mtInformation, {mbOK});
+    ShowMessageBox(c_.Prompt, c_.Bf.TranslateCount("MSG_NR_OF_ENTRIES_DELETED", deleted), mtInformation, {mbOK});
     return deleted;
 }
 
@@ -185,7 +185,7 @@ int TDatabaseAdmin::ExportDocuments() {
         }
         ReportProgress(processed, static_cast<int>(chosen.size()));
     }
-    ShowMessageBox(c_.Prompt, Tr("MSG_NR_OF_ENTRIES_EXPORTED", {std::to_string(processed), folder}),
+    ShowMessageBox(c_.Prompt, c_.Bf.TranslateCount("MSG_NR_OF_ENTRIES_EXPORTED", processed, {folder}),
                    mtInformation, {mbOK});
     if (!skipped.empty())
         ShowMessageBox(c_.Prompt, Tr("MSG_EXPORT_NAME_CLASH", {skipped}), mtWarning, {mbOK});

@@ -7,6 +7,7 @@
 #include "BlobHeaderFields.h"
 #include "KVL_GeoDB.h"
 #include "PhotoPositions.h"
+#include "TBabelfish2000.h"
 #include "StateFlags.h"
 #include "TGrep.h"
 #include "OleDate.h"
@@ -104,7 +105,7 @@ TViewRow FillRow(int n, const TGeoDBEntry& entry, const TBlobHeader* header, con
     row[0] = Digits8(n);
     row[1] = Digits8(entry.ItemId);
     row[2] = entry.Name;
-    row[3] = entry.ItemType == itBLOB ? translate(BlobTypeDisplayName(entry.Tag))
+    row[3] = entry.ItemType == itBLOB ? WithoutAccelerator(translate(BlobTypeDisplayName(entry.Tag)))
                                        : std::string(ItemTypeName(entry.ItemType));
     // An unplaced photo is not at 0 N 0 E: its position cells stay empty.
     if (entry.ItemType != itBLOB || entry.Tag != btPhoto || !HasNoPosition(entry)) {

@@ -164,7 +164,7 @@ std::string DeletionSummary(const TDeleteResult& plan, TBabelfish2000& bf) {
     std::string text;
     for (const auto& [tag, count] : perKind) {
         if (!text.empty()) text += "\n";
-        text += bf.Translate(BlobTypeDisplayName(tag)) + ": " + std::to_string(count);
+        text += WithoutAccelerator(bf.Translate(BlobTypeDisplayName(tag))) + ": " + std::to_string(count);
     }
     return text;
 }

@@ -1,12 +1,21 @@
 #include "PhotoPositions.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "BlobHeaderFields.h"
 #include "DocumentKinds.h"
 #include "KVL_GeoDB.h"
+#include "TBabelfish2000.h"
 
 namespace velmora {
+
+std::string PhotoPlacedReport(TBabelfish2000& bf, const TGeoDBEntry& photo) {
+    char lat[32], lon[32];
+    std::snprintf(lat, sizeof lat, "%.5f", photo.LowLat);
+    std::snprintf(lon, sizeof lon, "%.5f", photo.LowLong);
+    return bf.Translate("MSG_PHOTO_PLACED", {photo.Name, lat, lon});
+}
 
 bool HasNoPosition(const TGeoDBEntry& photo) {
     return photo.LowLat == 0 && photo.LowLong == 0;

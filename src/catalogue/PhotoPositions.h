@@ -5,6 +5,7 @@
 // needs: it only compares them.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,12 +14,17 @@
 namespace velmora {
 
 class TGeoDB;
+class TBabelfish2000;
 struct TGeoDBEntry;
 struct TBlobHeader;
 
 // A photo keeps its position in LowLat and LowLong; both 0 means it has
 // none (a photo taken exactly at (0, 0) counts as unplaced).
 bool HasNoPosition(const TGeoDBEntry& photo);
+
+// The status line's report after a photo got a position by hand:
+// MSG_PHOTO_PLACED with its name, latitude and longitude (five decimals).
+std::string PhotoPlacedReport(TBabelfish2000& bf, const TGeoDBEntry& photo);
 
 // The position filter, in the order the map page lists it.
 enum TPhotoPosFilter : int {

@@ -9,6 +9,9 @@
 #include "KVL_GeoDB.h"
 #include "KVL_Math1.h"
 #include "PosDataEntry.h"
+#include "TBabelfish2000.h"
+#include "PhotoPositions.h"
+#include "LazyWriteBatch.h"
 
 namespace velmora {
 
@@ -94,6 +97,40 @@ bool AssignPhotoPosition(TGeoDB& db, const std::string& photoName, double lat, d
     if (altitude) e.Altitude = static_cast<float>(*altitude);
     db.UpdateEntryRecord(n, e);
     return true;
+}
+
+TAssignPreview PreviewPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes) {
+    TAssignPreview preview;
+    for (const TPhotoFix& fix : fixes) {
+        const int n = FindDocument(db, fix.Name, btPhoto);
+        if (n <= 0) continue;
+        ++preview.Positioned;
+        if (!HasNoPosition(db.GetEntry(n))) ++preview.Replacing;
+    }
+    return preview;
+}
+
+int AssignPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes, IPrompt& prompt, TBabelfish2000& bf) {
+    const TAssignPreview preview = PreviewPhotoFixes(db, fixes);
+    if (preview.Positioned == 0) {
+        ShowMessageBox(prompt, bf.Translate("MSG_NO_POSITIONS_TO_ASSIGN"), mtInformation, {mbOK});
+        return 0;
+    }
+    const std::string replacing = std::to_string(preview.Replacing);
+    if (preview.Replacing > 0 &&
+        ShowMessageBox(prompt, bf.TranslateCount("MSG_ASSIGN_REPLACES_POSITIONS", preview.Positioned, {replacing}),
+                       mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return 0;
+    int written = 0;
+    {
+        TLazyWriteBatch batch(db);
+        for (const TPhotoFix& fix : fixes)
+            if (AssignPhotoPosition(db, fix.Name, fix.Lat, fix.Long, fix.Altitude)) ++written;
+        batch.Commit();
+    }
+    ShowMessageBox(prompt, bf.TranslateCount("MSG_POSITIONS_ASSIGNED", written, {replacing}), mtInformation,
+                   {mbOK});
+    return written;
 }
 
 namespace {

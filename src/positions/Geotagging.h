@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PosDataTable.h"
+#include "Prompt.h"
 
 namespace velmora {
 
@@ -44,6 +45,28 @@ bool InterpolateTrack(const std::vector<TTrackPoint>& track, int before, double 
 // no such entry.
 bool AssignPhotoPosition(TGeoDB& db, const std::string& photoName, double lat, double lon,
                          std::optional<double> altitude);
+
+// A position found for the photo entry named Name.
+struct TPhotoFix {
+    std::string Name;
+    double Lat = 0, Long = 0;
+    std::optional<double> Altitude;
+};
+
+// What writing fixes would do: photos that get a position, and how many of
+// those have one already that would be replaced. Changes nothing.
+struct TAssignPreview {
+    int Positioned = 0;
+    int Replacing = 0;
+};
+TAssignPreview PreviewPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes);
+
+// The command both positioning windows run: says when nothing would be
+// written (MSG_NO_POSITIONS_TO_ASSIGN), asks before replacing positions
+// photos have (MSG_ASSIGN_REPLACES_POSITIONS), writes every fix with
+// AssignPhotoPosition and reports (MSG_POSITIONS_ASSIGNED). Returns the
+// number of photo entries written.
+int AssignPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes, IPrompt& prompt, TBabelfish2000& bf);
 
 // The clock-offset search and nearest-point matching.
 struct TTimeCorrelation {

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "DocumentKinds.h"
-#include "DocumentNames.h"
 #include "KVL_GeoDB.h"
-#include "PhotoPositions.h"
 
 namespace velmora {
 
@@ -50,25 +47,20 @@ std::optional<TTrackPoint> TTrackPositioning::Position(size_t index) const {
 
 int TTrackPositioning::Assign(TGeoDB& db) const {
     int written = 0;
+    for (const TPhotoFix& fix : Fixes())
+        if (AssignPhotoPosition(db, fix.Name, fix.Lat, fix.Long, fix.Altitude)) ++written;
+    return written;
+}
+
+std::vector<TPhotoFix> TTrackPositioning::Fixes() const {
+    std::vector<TPhotoFix> fixes;
     for (size_t k = 0; k < photos_.size(); ++k) {
         const std::optional<TTrackPoint> at = Position(k);
         if (!at) continue;
         const std::optional<double> altitude = hasHeight_ ? std::optional<double>(at->Height) : std::nullopt;
-        if (AssignPhotoPosition(db, photos_[k].Name, at->Lat, at->Long, altitude)) ++written;
+        fixes.push_back({photos_[k].Name, at->Lat, at->Long, altitude});
     }
-    return written;
-}
-
-TAssignPreview TTrackPositioning::PreviewAssign(TGeoDB& db) const {
-    TAssignPreview preview;
-    for (size_t k = 0; k < photos_.size(); ++k) {
-        if (!Position(k)) continue;
-        const int n = FindDocument(db, photos_[k].Name, btPhoto);
-        if (n <= 0) continue;
-        ++preview.Positioned;
-        if (!HasNoPosition(db.GetEntry(n))) ++preview.Replacing;
-    }
-    return preview;
+    return fixes;
 }
 
 void TTrackPositioning::Clear() {

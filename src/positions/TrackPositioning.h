@@ -20,13 +20,6 @@ struct TPositionedPhoto {
     int Ref = 0;       // 1-based track row before the photo, 0: no pair
 };
 
-// What Assign would do: photos that get a position, and how many of those
-// have one already that would be replaced.
-struct TAssignPreview {
-    int Positioned = 0;
-    int Replacing = 0;
-};
-
 class TTrackPositioning {
 public:
     static constexpr int kMinTolerance = 15;  // seconds
@@ -63,8 +56,8 @@ public:
     // that still exists (found by exact name); returns the number written.
     // A track without a height column leaves the altitude as it was.
     int Assign(TGeoDB& db) const;
-    // Counts what Assign would write, changing nothing.
-    TAssignPreview PreviewAssign(TGeoDB& db) const;
+    // The positions Assign writes, photo by photo.
+    std::vector<TPhotoFix> Fixes() const;
 
     void Clear();
 

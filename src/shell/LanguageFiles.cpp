@@ -72,7 +72,10 @@ void ChooseLanguage(TBabelfish2000& bf, const std::string& homeDir, const std::s
 
 bool SelectLanguage(TBabelfish2000& bf, const std::string& homeDir, IPrompt& prompt) {
     TFileRequest request;
-    request.Title = bf.Translate("MSG_SELECT_LANG", {bf.AppName()});
+    // Before the first language file is loaded there is nothing to look the
+    // title up in: it is asked in English then.
+    request.Title = bf.Find("MSG_SELECT_LANG") >= 0 ? bf.Translate("MSG_SELECT_LANG", {bf.AppName()})
+                                                    : "Select the language of " + bf.AppName();
     request.StartDir = WithTrailingSeparator(homeDir);
     request.FileName = kLanguageFilePattern;
     request.Filter = bf.Translate(Tr("Internationalisation files")) + "|" + kLanguageFilePattern;

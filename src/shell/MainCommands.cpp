@@ -135,8 +135,21 @@ bool CommandVisible(const TMainCommand& command, bool built, const TCommandConte
     return context.ExpertMode || (command.Flags & cfBeginnerHides) == 0;
 }
 
+namespace {
+
+// Whether the command or a menu above it needs a database: a toolbar button
+// shares its command's action, and must not work where the menu can't.
+bool NeedsDatabase(const TMainCommand& command) {
+    if (command.Flags & cfNeedsDB) return true;
+    for (const TMainCommand& menu : MainCommands())
+        if (menu.Kind == ckMenu && menu.Name == command.Parent) return NeedsDatabase(menu);
+    return false;
+}
+
+}  // namespace
+
 bool CommandEnabled(const TMainCommand& command, const TCommandContext& context) {
-    return context.DatabaseOpen || (command.Flags & cfNeedsDB) == 0;
+    return context.DatabaseOpen || !NeedsDatabase(command);
 }
 
 }  // namespace velmora

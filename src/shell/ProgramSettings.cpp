@@ -100,6 +100,21 @@ void TShellSettings::SetSelectedDoc(int number) {
     Set("SelectedDoc", IntToText(number));
 }
 
+int TShellSettings::CatalogueColumns() const {
+    const std::string text = Text("CatalogueColumns");
+    return text.empty() ? 0 : TextToInt(text);
+}
+void TShellSettings::SetCatalogueColumns(int columns) {
+    Set("CatalogueColumns", IntToText(columns));
+}
+
+std::string TShellSettings::MainWindowGeometry() const {
+    return Text("MainWindowGeometry");
+}
+void TShellSettings::SetMainWindowGeometry(std::string_view geometry) {
+    Set("MainWindowGeometry", geometry);
+}
+
 uint32_t TShellSettings::HighlightLM1() const {
     return Colour("HighlightLM1", kColourYellow);
 }

@@ -63,6 +63,13 @@ public:
     // 1 when missing or empty.
     int SelectedDoc() const;
     void SetSelectedDoc(int number);
+    // Columns of the photo catalogue strip; 0 when never stored.
+    int CatalogueColumns() const;
+    void SetCatalogueColumns(int columns);
+    // The main window's size and place as the window system gave it
+    // (opaque text); empty when never stored.
+    std::string MainWindowGeometry() const;
+    void SetMainWindowGeometry(std::string_view geometry);
 
     // Colours; the default also when the stored text isn't hexadecimal.
     uint32_t HighlightLM1() const;  // yellow

@@ -125,6 +125,13 @@ int TBabelfish2000::Find(std::string_view key) const {
     return it == index_.end() ? -1 : it->second;
 }
 
+std::string TBabelfish2000::TranslateCount(std::string_view key, long long count, std::vector<std::string> more) {
+    more.insert(more.begin(), std::to_string(count));
+    const std::string singular = std::string(key) + "_ONE";
+    if (count == 1 && Find(singular) >= 0) return Translate(singular, more);
+    return Translate(key, more);
+}
+
 std::string TBabelfish2000::Translate(std::string_view key, const std::vector<std::string>& params) {
     const int i = Find(key);
     if (i >= 0) {
@@ -167,6 +174,15 @@ std::string TBabelfish2000::RecordingText() const {
 
 void TBabelfish2000::WriteRecording() const {
     WriteFileReplacing(recordingFile_, RecordingText());
+}
+
+std::string WithoutAccelerator(std::string_view caption) {
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        out += caption[i];
+    }
+    return out;
 }
 
 }  // namespace velmora

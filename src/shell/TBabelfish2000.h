@@ -69,6 +69,10 @@ public:
     // placeholders filled in, when no record has it. Placeholders inside the
     // parameters are left alone.
     std::string Translate(std::string_view key, const std::vector<std::string>& params = {});
+    // A message about `count` things: "<%1%>" is the count, `more` fill
+    // "<%2%>" on. For a count of 1 the record key + "_ONE" is used when the
+    // language file has it ("1 entry" rather than "1 entries").
+    std::string TranslateCount(std::string_view key, long long count, std::vector<std::string> more = {});
     // Index of the first record whose key equals `key` lower-cased; -1 if none.
     int Find(std::string_view key) const;
 
@@ -115,5 +119,9 @@ private:
 
 // Replaces the numbered placeholders "<%1%>".. of `text` in one pass.
 std::string FillPlaceholders(std::string_view text, const std::vector<std::string>& params);
+
+// A caption as plain text, where no access key can be marked (lists, file
+// filters, messages): "P&osition Data" gives "Position Data", "&&" one "&".
+std::string WithoutAccelerator(std::string_view caption);
 
 }  // namespace velmora

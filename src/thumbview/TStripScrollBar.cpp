@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cmath>
 
 #include "TThumbnails.h"
@@ -18,8 +19,12 @@ TStripScrollBar::TStripScrollBar(TThumbnails& strip, QWidget* parent)
 
 void TStripScrollBar::Sync() {
     const QSignalBlocker block(this);
-    const int columns = strip_.Columns();
-    setRange(0, 10 * (strip_.Max() - 1));
+    const int columns = std::max(1, strip_.Columns());
+    // The bar ends where the last row comes fully into view, not with the
+    // last slide alone at the top of an empty strip.
+    const int rows = (strip_.Max() + columns - 1) / columns;
+    const int fullRowsShown = std::max(1, strip_.Rows() - 1);
+    setRange(0, 10 * columns * std::max(0, rows - fullRowsShown));
     setSingleStep(columns);
     setPageStep(10 * columns);
     setValue(static_cast<int>(std::lround(10 * (strip_.SlidePosition() - 1))));

@@ -1,8 +1,9 @@
 #pragma once
 // The vertical scroll bar of a slide strip. It counts tenths of a slide:
 // position p scrolls the strip to slide position p / 10 + 1, and its range
-// covers 10 positions per slide. Steps follow the strip's columns: a small
-// step is a tenth of a row, a large step a whole row.
+// covers 10 positions per slide up to the row that shows the last row
+// fully at the bottom. Steps follow the strip's columns: a small step is a
+// tenth of a row, a large step a whole row.
 #include <QScrollBar>
 
 namespace velmora {

@@ -149,6 +149,13 @@ TEST_F(TLanguageFixture, SelectLanguageAsksInTheHomeDirectory) {
     EXPECT_EQ(prompt.PendingAnswers(), 0u);
 }
 
+TEST_F(TLanguageFixture, FirstChoiceIsAskedInEnglishNotByKey) {
+    TBabelfish2000 empty("Velmora");
+    prompt.AnswerOpenFiles({});
+    EXPECT_FALSE(SelectLanguage(empty, home.Dir(), prompt));
+    EXPECT_EQ(prompt.Asked()[0].File.Title, "Select the language of Velmora");
+}
+
 TEST_F(TLanguageFixture, CancelledSelectionChangesNothing) {
     prompt.AnswerOpenFiles({});
     EXPECT_FALSE(SelectLanguage(bf, home.Dir(), prompt));

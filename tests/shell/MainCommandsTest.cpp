@@ -1,6 +1,7 @@
 // The command table behind the main window's menus and toolbar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -36,6 +37,13 @@ TEST(MainCommands, ModeAndDatabaseDecideWhatIsShownAndUsable) {
     EXPECT_FALSE(CommandEnabled(expertOnly, {true, false}));
     EXPECT_TRUE(CommandEnabled(expertOnly, expert));
     EXPECT_TRUE(CommandEnabled(plain, beginner));
+
+    // The photo import needs no database of its own, but its Data menu does:
+    // its toolbar button follows the menu.
+    const auto import = std::find_if(MainCommands().begin(), MainCommands().end(),
+                                     [](const TMainCommand& c) { return c.Name == "MenPhotoImpFiles"; });
+    ASSERT_NE(import, MainCommands().end());
+    EXPECT_FALSE(CommandEnabled(*import, beginner));
 }
 
 TEST(ViewSettings, MapDisplayFromTheStoreWithDefaults) {

@@ -196,5 +196,14 @@ TEST(Translator, UnwritableRecordingFileRaisesOnlyWhenAsked) {
     EXPECT_NO_THROW(bf.reset());
 }
 
+TEST(Translator, CaptionsLoseTheirAccessKeyMarkWhereShownAsText) {
+    const struct {
+        const char* Caption;
+        const char* Text;
+    } cases[] = {{"P&osition Data", "Position Data"}, {"Fish && Chips", "Fish & Chips"}, {"&", "&"},
+                 {"ends&", "ends&"}, {"plain", "plain"}};
+    for (const auto& c : cases) EXPECT_EQ(WithoutAccelerator(c.Caption), c.Text) << c.Caption;
+}
+
 }  // namespace
 }  // namespace velmora::test

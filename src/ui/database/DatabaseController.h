@@ -67,6 +67,8 @@ public:
     void RefreshKeepingRow(int row);
     // Rebuilds the view and keeps the selected row.
     void RefreshKeepingSelection();
+    // Fills Database > Reopen from the stored list.
+    void BFReopen1Click();
     // A database was opened or closed: no entry is current.
     void DatabaseOpened();
     void DatabaseClosed();
@@ -74,7 +76,6 @@ public:
 private:
     void CreateGridMenu();
     void ConnectDatabaseView();
-    void BFReopen1Click();
     // SelectEntry; without `neighbours` the neighbouring list stays as it is.
     void MakeEntryCurrent(int entry, bool scroll, bool neighbours);
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -45,8 +46,11 @@ QString QtNameFilter(const std::string& filter) {
     const QStringList parts = Q(filter).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ');
-        filters << QString("%1 (%2)").arg(parts[i], patterns);
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        // "*.*" means every file; Qt would take it literally and hide names
+        // without a dot.
+        patterns.replaceInStrings(QRegularExpression("^\\*\\.\\*$"), "*");
+        filters << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
     }
     return filters.join(";;");
 }

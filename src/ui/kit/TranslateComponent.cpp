@@ -1,4 +1,5 @@
 #include "TranslateComponent.h"
+#include "QtText.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -64,6 +65,9 @@ void TranslateItemRoles(TBabelfish2000& bf, Get&& get, Set&& set) {
         QString shown;
         const bool hadMemory = !memory.isEmpty();
         if (TranslateText(bf, value.toString(), memory, shown)) {
+            // Items mark no access keys: a menu caption shown here loses its "&".
+            shown = Q(WithoutAccelerator(S(shown)));
+            memory[1] = shown;
             set(MemoryRole(role), memory);
             if (shown != value.toString()) set(role, shown);
         } else if (hadMemory) {

@@ -26,6 +26,7 @@
 #include "PhotoController.h"
 #include "PhotoPositions.h"
 #include "PositionController.h"
+#include "QtTranslations.h"
 #include "ReopenList.h"
 #include "ShellFiles.h"
 #include "StateFlags.h"
@@ -82,6 +83,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
         // The database open at start, the first run's demo among them, is
         // one to reopen like any other.
         PushReopenList(store_, geoDB1_.DBName() + ".kvlgds");
+        database_->BFReopen1Click();
         if (geoDB1_.Revision() < 2) UpgradeLayout(geoDB1_);
         ImportTimeZoneMap(geoDB1_, homeDir_);
     };
@@ -194,6 +196,7 @@ void TFrmMain::showEvent(QShowEvent* event) {
 void TFrmMain::FormShow() {
     bool ok = false;
     Guarded(*prompt_, [&] { ok = session_->Show(); });
+    InstallQtTranslations(bf_->LanguageCode());
     if (geoDB1_.IsOpen()) album_->LoadThumbnails();
     ApplyDatabaseState();
     if (ok) RestoreViewSettings();
@@ -219,6 +222,18 @@ void TFrmMain::RestoreViewSettings() {
     if (row > 1) database_->Page().SelectRow(row);
     ShowSelectedPosition();
     maps_->ShowMapDisplay();
+    if (const int columns = settings.CatalogueColumns(); columns > 0) album_->Page().SetColumns(columns);
+    const std::string geometry = settings.MainWindowGeometry();
+    if (!geometry.empty()) restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
+    viewRestored_ = true;
+}
+
+void TFrmMain::SaveViewSettings() {
+    // Settings that were never read back must not be replaced by presets.
+    if (!viewRestored_) return;
+    TShellSettings settings(store_, homeDir_);
+    settings.SetCatalogueColumns(album_->Page().ColumnChoice());
+    settings.SetMainWindowGeometry(saveGeometry().toBase64().toStdString());
 }
 
 void TFrmMain::ApplyDatabaseState() {
@@ -290,6 +305,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    Guarded(*prompt_, [&] { SaveViewSettings(); });
     session_->Close();
     UpdateCaption();
     event->accept();
@@ -306,6 +322,7 @@ TFrmMain::~TFrmMain() {
 void TFrmMain::MenLanguageClick() {
     Guarded(*prompt_, [&] {
         if (!SelectLanguage(*bf_, homeDir_, *prompt_)) return;
+        InstallQtTranslations(bf_->LanguageCode());
         TranslateComponent(*bf_, this);
         database_->Page().Retranslate();
         ApplyUserMode();
@@ -363,8 +380,17 @@ void TFrmMain::DatabaseClosed() {
     ApplyUserMode();
 }
 
+void TFrmMain::ShowStatusReport(const std::string& text) {
+    statusBar()->showMessage(Q(text), 10000);
+}
+
 void TFrmMain::ShowHelpTopic(const std::string& topic) {
-    if (help_ == nullptr) help_ = new TFrmHelp(*bf_, homeDir_, this);
+    // A modal dialog blocks every window but its own children: help asked
+    // for there must be one of them to be read and closed.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* owner = modal != nullptr && modal != help_ ? modal : this;
+    if (help_ == nullptr) help_ = new TFrmHelp(*bf_, homeDir_, owner);
+    if (help_->parentWidget() != owner) help_->setParent(owner, help_->windowFlags());
     help_->ShowTopic(topic);
 }
 

@@ -5,6 +5,7 @@
 // feature's commands and state live in its controller; a new feature adds a
 // controller and its rows in the command table.
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,9 @@ public:
     QProgressBar& ProgressBar() { return *progress_; }
     // The selected entry's position in the status line.
     void ShowSelectedPosition();
+    // A short report of what a command did, shown in the status line for a
+    // while.
+    void ShowStatusReport(const std::string& text);
     void SBSwitchFormatClick();
     void ApplyUserMode();
     void ShowHelpTopic(const std::string& topic);
@@ -95,6 +99,9 @@ private:
     void LoadSymbolRepository();
     void FormShow();
     void RestoreViewSettings();
+    // The catalogue columns and the window's size and place, kept for the
+    // next start.
+    void SaveViewSettings();
     void ApplyDatabaseState();
     void UpdateCaption();
     void MenLanguageClick();
@@ -116,6 +123,7 @@ private:
     TPositionFormat posFormat_;
     bool created_ = false;
     bool shown_ = false;
+    bool viewRestored_ = false;
 
     std::unique_ptr<TDatabaseController> database_;
     std::unique_ptr<TMapController> maps_;
@@ -133,7 +141,8 @@ private:
     QToolButton* formatButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QWidget* splash_ = nullptr;
-    TFrmHelp* help_ = nullptr;
+    // Owned by the main window or, while one runs, by a modal dialog.
+    QPointer<TFrmHelp> help_;
 };
 
 }  // namespace velmora

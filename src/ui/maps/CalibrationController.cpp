@@ -139,6 +139,8 @@ void TCalibrationController::MenNewCalibratedMapClick() {
     if (Calibrating()) return;
     Guarded([&] {
         TGeoMap& map = MapPage().Map();
+        mapBeforeNew_ = storedMapShown_ ? main_.Maps().ShownMapItemId() : 0;
+        newCalibration_ = true;
         map.ClearMap();
         storedMapShown_ = false;
         MapPage().MapLoaded(kUntitledMap);
@@ -149,6 +151,7 @@ void TCalibrationController::MenNewCalibratedMapClick() {
 void TCalibrationController::MenAdjustCalibrationClick() {
     if (Calibrating() || !storedMapShown_ || MapPage().Map().MapImageName().empty()) return;
     Guarded([&] {
+        newCalibration_ = false;
         MapPage().Map().SetShowGraticule(sgPointsAndLines);
         BeginCalibration(cpmAdjust);
     });
@@ -156,6 +159,13 @@ void TCalibrationController::MenAdjustCalibrationClick() {
 
 void TCalibrationController::AbortCalibrationClick() {
     EndCalibration();
+    const bool nothingShown = newCalibration_ && MapPage().Map().MapImageName().empty();
+    newCalibration_ = false;
+    if (!nothingShown) return;  // a map being made stays shown as it is
+    // Aborted before an image was loaded: rather than an empty page, the
+    // map shown before.
+    const int entry = mapBeforeNew_ != 0 && geoDB1_.IsOpen() ? geoDB1_.FindItemId(mapBeforeNew_) : 0;
+    if (entry > 0) Guarded([&] { main_.Maps().LoadMapEntry(entry); });
 }
 
 void TCalibrationController::AfterStoredMapShown() {

@@ -71,6 +71,10 @@ private:
     TCalibrationPage* calPage_ = nullptr;
     TCalibrationProcedure calProc_;
     bool storedMapShown_ = false;
+    // The stored map shown when a new calibration began (its ItemId, 0 for
+    // none): an aborted new map gives the page back to it.
+    int32_t mapBeforeNew_ = 0;
+    bool newCalibration_ = false;
     bool moveWarned_ = false;
     // Side tabs and menus as they were before the procedure.
     std::vector<bool> sideTabsVisible_;

@@ -88,6 +88,7 @@ void TMapController::Connect() {
     mapPage_->OnPhotoMoveEnded = [this](int entry) {
         const TGeoDBEntry e = geoDB1_.GetEntry(entry);
         mapPage_->SetHighlight(e.LowLat, e.LowLong);
+        main_.ShowStatusReport(PhotoPlacedReport(bf_, e));
         RefreshView();
         main_.Album().CatalogueStrip().Invalidate();
         main_.Album().MapStrip().Invalidate();
@@ -124,6 +125,7 @@ void TMapController::ShowMapMessage(const std::string& key, const std::vector<st
 bool TMapController::LoadMapEntry(int calEntry) {
     if (!geoDB1_.IsOpen() || calEntry < 1 || calEntry > geoDB1_.NumEntries()) return false;
     if (!LoadStoredMap(mapPage_->Map(), geoDB1_, calEntry, session_.WorkDir())) return false;
+    shownMapItemId_ = geoDB1_.GetEntry(calEntry).ItemId;
     mapPage_->SetPhotoIcons(photoIcon_);
     mapPage_->ReloadDisplay();
     mapPage_->MapLoaded(geoDB1_.GetEntry(calEntry).Name);

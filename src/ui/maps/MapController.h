@@ -22,6 +22,8 @@ public:
     TMapPage& Page() { return *mapPage_; }
     TMapDisplaySettings& MapDisplay() { return mapDisplay_; }
     const QPixmap& PhotoIcon() const { return photoIcon_; }
+    // ItemId of the calibration LoadMapEntry showed last; 0 for none.
+    int32_t ShownMapItemId() const { return shownMapItemId_; }
 
     // Maps > Load...: a stored map chosen in the selector on the map page.
     void MenLoadMapClick();
@@ -51,6 +53,7 @@ private:
     TMapPage* mapPage_ = nullptr;
     TMapDisplaySettings mapDisplay_;
     QPixmap photoIcon_;
+    int32_t shownMapItemId_ = 0;
 };
 
 }  // namespace velmora

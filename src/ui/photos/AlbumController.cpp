@@ -428,6 +428,7 @@ void TAlbumController::PhotoDropped(int entry, double lat, double lon) {
         RefreshView();
         main_.Database().SelectEntry(entry, true);
         main_.Maps().Page().SetHighlight(e.LowLat, e.LowLong);
+        main_.ShowStatusReport(PhotoPlacedReport(bf_, e));
     });
 }
 

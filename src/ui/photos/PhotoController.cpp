@@ -3,6 +3,7 @@
 #include "QtText.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -61,7 +62,7 @@ void TPhotoController::PhotoImpFilesClick() {
 
 void TPhotoController::ReportImport(const TPhotoImportReport& report) {
     const TImportResult& result = report.Import;
-    std::string text = bf_.Translate("MSG_PHOTOS_IMPORTED", {std::to_string(result.Imported),
+    std::string text = bf_.Translate("MSG_PHOTO_IMPORT_DONE", {std::to_string(result.Imported),
                                                              std::to_string(report.Thumbnails.Made)});
     if (!report.Thumbnails.Failed.empty()) {
         text += "\n\n" + bf_.Translate("MSG_PHOTOS_WITHOUT_THUMBNAIL",
@@ -97,7 +98,7 @@ void TPhotoController::FromEXIFData1Click() {
     if (!result.Missing.empty())
         ShowMissingExif(result.Missing);
     else
-        ShowMessageBox(prompt_, bf_.Translate("MSG_EXIFDONE", {std::to_string(files.size())}), mtInformation,
+        ShowMessageBox(prompt_, bf_.TranslateCount("MSG_EXIFDONE", static_cast<long long>(files.size())), mtInformation,
                        {mbOK});
 }
 
@@ -105,12 +106,15 @@ void TPhotoController::ShowMissingExif(const std::vector<std::string>& files) {
     QDialog window(window_);
     window.setObjectName("FrmMissingExif");
     window.setWindowTitle(Q(bf_.Translate(Tr("Missing EXIF Data"))));
-    std::string text = bf_.Translate("MSG_MISSING_EXIF", {std::to_string(files.size())}) + "\n\n";
+    std::string text = bf_.TranslateCount("MSG_MISSING_EXIF", static_cast<long long>(files.size())) + "\n\n";
     for (const std::string& file : files) text += file + "\n";
     auto* list = new QPlainTextEdit(Q(text), &window);
     list->setReadOnly(true);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &window);
+    QObject::connect(close, &QDialogButtonBox::rejected, &window, &QDialog::reject);
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(list);
+    layout->addWidget(close);
     window.resize(600, 400);
     window.exec();
 }
@@ -121,8 +125,10 @@ void TPhotoController::AdjustFileDatesofPhotos1Click() {
         return;
     const std::vector<std::string> files = AskPhotoFiles();
     if (files.empty()) return;
-    Guarded([&] { DatesFromFiles(geoDB1_, files); });
+    TDatesResult result;
+    Guarded([&] { result = DatesFromFiles(geoDB1_, files); });
     RefreshView();
+    main_.ShowStatusReport(bf_.TranslateCount("MSG_FILEDATES_DONE", result.Changed));
 }
 
 }  // namespace velmora

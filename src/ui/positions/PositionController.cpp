@@ -29,16 +29,6 @@ namespace velmora {
 
 namespace {
 
-// A filter description as the file dialog shows it: the translated menu
-// caption without its accelerator mark ("P&osition Data").
-std::string WithoutAccelerator(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        out += text[i];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -103,8 +93,10 @@ void TPositionController::NMEAData1Click() {
     if (!geoDB1_.IsOpen()) return;
     Guarded([&] {
         const std::optional<std::string> file =
-            AskImportFile(bf_.Translate("MSG_SELECT_POSDATATXT"), "*.log",
-                          bf_.Translate(Tr("NMEA Log Data")) + "|*.log|" + bf_.Translate(Tr("All Files")) + "|*.*");
+            AskImportFile(bf_.Translate("MSG_SELECT_POSDATATXT"), "*.nmea",
+                          bf_.Translate(Tr("NMEA Log Data")) +
+                              "|*.nmea;*.nma;*.log;*.txt;*.NMEA;*.NMA;*.LOG;*.TXT|" +
+                              bf_.Translate(Tr("All Files")) + "|*.*");
         if (file) ReviewPositionData(TImportMode::imNmea, *file);
     });
 }

@@ -278,15 +278,15 @@ void TFrmCorrPhotoData::CorrelateClick() {
 }
 
 int TFrmCorrPhotoData::AssignPositionsClick() {
-    int written = 0;
+    std::vector<TPhotoFix> fixes;
     for (int k = 0; k < photos_->rowCount(); ++k) {
         const int row = photos_->item(k, 0)->text().toInt();
         if (row < 1 || static_cast<size_t>(row) > track_.size()) continue;
         const TTrackPoint& p = track_[static_cast<size_t>(row) - 1];
         if (!std::isfinite(p.Lat) || !std::isfinite(p.Long)) continue;
-        if (AssignPhotoPosition(db_, photos_->item(k, 1)->text().toStdString(), p.Lat, p.Long, std::nullopt))
-            ++written;
+        fixes.push_back({photos_->item(k, 1)->text().toStdString(), p.Lat, p.Long, std::nullopt});
     }
+    const int written = AssignPhotoFixes(db_, fixes, prompt_, bf_);
     if (written > 0 && OnPositionsAssigned) OnPositionsAssigned();
     return written;
 }

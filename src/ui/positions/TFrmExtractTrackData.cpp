@@ -139,6 +139,7 @@ TFrmExtractTrackData::TFrmExtractTrackData(TGeoDB& db, TBabelfish2000& bf, IProm
     thumbnail_->setFrameShape(QFrame::StyledPanel);
 
     map_ = new TGeoMap(this, "GeoMapTrack");
+    map_->SetEmptyMsg(bf_.Translate(Tr("no map loaded")));
     map_->setMinimumSize(300, 300);
     map_->OnDataRendered = [this](TGeoMap& map, QPainter& painter) { DrawMarkers(map, painter); };
     map_->installEventFilter(this);
@@ -271,21 +272,8 @@ void TFrmExtractTrackData::RecalculateClick() {
 }
 
 int TFrmExtractTrackData::AssignPositionsClick() {
-    const TAssignPreview preview = session_.PreviewAssign(db_);
-    if (preview.Positioned == 0) {
-        ShowMessageBox(prompt_, bf_.Translate("MSG_NO_POSITIONS_TO_ASSIGN"), mtInformation, {mbOK});
-        return 0;
-    }
-    const std::vector<std::string> counts = {std::to_string(preview.Positioned), std::to_string(preview.Replacing)};
-    if (preview.Replacing > 0 &&
-        ShowMessageBox(prompt_, bf_.Translate("MSG_ASSIGN_REPLACES_POSITIONS", counts), mtConfirmation,
-                       {mbYes, mbNo}) != mrYes)
-        return 0;
-    const int written = session_.Assign(db_);
+    const int written = AssignPhotoFixes(db_, session_.Fixes(), prompt_, bf_);
     if (written > 0 && OnPositionsAssigned) OnPositionsAssigned();
-    ShowMessageBox(prompt_,
-                   bf_.Translate("MSG_POSITIONS_ASSIGNED", {std::to_string(written), counts[1]}),
-                   mtInformation, {mbOK});
     return written;
 }
 

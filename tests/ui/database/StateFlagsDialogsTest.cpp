@@ -29,7 +29,7 @@
 namespace velmora::test {
 namespace {
 
-const char* const kQuestion = "Changes of document states not saved. Do you want to save them ?";
+const char* const kQuestion = "The changed document states have not been saved. Do you want to save them?";
 
 class StateFlagsWindows : public ::testing::Test {
 protected:

@@ -145,6 +145,8 @@ TEST(QtPrompt, NameFilters) {
     EXPECT_EQ(QtNameFilter("Internationalisation files|*.language.*"),
               "Internationalisation files (*.language.*)");
     EXPECT_EQ(QtNameFilter("Pictures|*.jpg;*.bmp|All|*"), "Pictures (*.jpg *.bmp);;All (*)");
+    EXPECT_EQ(QtNameFilter("Logs|*.log|All Files|*.*"), "Logs (*.log);;All Files (*)")
+        << "*.* shows names without a dot too";
     EXPECT_EQ(QtNameFilter(""), "");
 }
 

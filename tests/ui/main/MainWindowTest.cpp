@@ -11,9 +11,13 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
+#include <QToolBar>
 #include <filesystem>
 
 #include "DatabaseController.h"
+#include "TPhotoAlbumPage.h"
+#include "AlbumController.h"
 #include "MapController.h"
 #include "AppSession.h"
 #include "KVL_GeoDB.h"
@@ -107,6 +111,21 @@ TEST_F(MainWindow, ReopenMenuFollowsEveryOpen) {
     Quit(*window);
 }
 
+TEST_F(MainWindow, CatalogueColumnsAndWindowSizeAreKeptAcrossRestarts) {
+    MakeLastDatabase(1);
+    {
+        auto window = Start({900, 700});
+        window->Album().Page().SetColumns(3);
+        window->resize(1000, 760);
+        QApplication::processEvents();
+        Quit(*window);
+    }
+    auto window = Start();
+    EXPECT_EQ(window->Album().Page().ColumnChoice(), 3);
+    EXPECT_EQ(window->size(), QSize(1000, 760));
+    Quit(*window);
+}
+
 TEST_F(MainWindow, MovedLastDatabaseGivesTheCoverPageSilently) {
     MakeLastDatabase(1);
     fs::rename(home / "trip.kvlgds", home / "elsewhere.kvlgds");
@@ -116,6 +135,27 @@ TEST_F(MainWindow, MovedLastDatabaseGivesTheCoverPageSilently) {
     EXPECT_EQ(window->windowTitle(), "Velmora");
     Quit(*window);
     EXPECT_EQ(store.Find(kMainGroup, "LastDB"), std::optional<std::string>(""));
+}
+
+// Hovering a toolbar button tells what it does; a button is usable exactly
+// when its command is.
+TEST_F(MainWindow, ToolbarButtonsHaveTranslatedTipsAndFollowTheirCommands) {
+    auto window = Start();
+    auto* bar = window->findChild<QToolBar*>("ToolBarMain");
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator()) continue;
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        ASSERT_NE(button, nullptr) << action->objectName().toStdString();
+        ++buttons;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << action->objectName().toStdString();
+        EXPECT_FALSE(button->toolTip().startsWith("BF_")) << button->toolTip().toStdString();
+        EXPECT_EQ(button->isEnabled(), action->isEnabled()) << action->objectName().toStdString();
+    }
+    EXPECT_GT(buttons, 3);
+    EXPECT_FALSE(window->findChild<QAction*>("MenPhotoImpFiles")->isEnabled()) << "no database open";
+    Quit(*window);
 }
 
 TEST_F(MainWindow, PositionFormatCyclesAndStartsAtFormatOne) {

@@ -287,6 +287,13 @@ TEST_F(CalibrationProcedure, AbortKeepsTheMapAndMovingNeedsAPointModel) {
     auto window = Start();
     const int entries = window->GeoDB1().NumEntries();
     TCalibrationPage& page = window->Calibration().Page();
+    const QString before = window->Maps().Page().MapName();
+    ASSERT_FALSE(before.isEmpty()) << "the time-zone map is shown at start";
+    window->Calibration().MenNewCalibratedMapClick();
+    window->Calibration().AbortCalibrationClick();
+    EXPECT_EQ(window->Maps().Page().MapName(), before) << "aborted before an image: the map shown before";
+    EXPECT_FALSE(window->Maps().Page().Map().MapImageName().empty());
+
     window->Calibration().MenNewCalibratedMapClick();
     prompt.AnswerOpenFiles({scan.string()});
     window->Calibration().LoadCalibrationImageClick();

@@ -396,7 +396,7 @@ TEST_F(MapPage, MapsCopiedFromAnotherDatabase) {
     select.Selections.push_back({1});
     window->Maps().MenMapFromOtherDBClick();
     EXPECT_EQ(db.NumEntries(), before + 2);
-    EXPECT_EQ(prompt.MessageTexts().back(), "1 maps have been copied.");
+    EXPECT_EQ(prompt.MessageTexts().back(), "One map has been copied.");
     EXPECT_EQ(store.Read("LastExtDBDir"), home.Dir());
     EXPECT_TRUE(select.Chooser.back().Multiple);
     EXPECT_EQ(window->Maps().Page().Map().MapWidth(), 400) << "the copied map is shown";

@@ -121,7 +121,7 @@ TEST_F(ThumbnailStrips, OpeningSetsMaxAndClickSelectsThePhotoOnTheAlbumPage) {
     TThumbnails& strip = window->Album().CatalogueStrip();
     ASSERT_EQ(strip.Max(), 5);
     EXPECT_EQ(window->Album().MapStrip().Max(), 5);
-    EXPECT_EQ(window->Album().Page().StripScrollBar().maximum(), 40) << "ten positions per slide";
+    EXPECT_EQ(window->Album().Page().StripScrollBar().maximum(), 0) << "three rows fit: nothing to scroll";
     EXPECT_EQ(strip.SlideSelectMode(), ssmSingle);
     EXPECT_EQ(strip.Columns(), 2) << "two columns at start";
 
@@ -190,6 +190,17 @@ TEST_F(ThumbnailStrips, ColumnChoiceLaysOutThatManyColumns) {
         EXPECT_EQ(page.StripScrollBar().pageStep(), 10 * columns);
         EXPECT_EQ(page.StripScrollBar().singleStep(), columns);
     }
+    // One column in a low window: at the end of the bar the last photo sits
+    // at the bottom, not alone at the top of an empty strip.
+    window->resize(1200, 420);
+    page.SetColumns(1);
+    QApplication::processEvents();
+    TStripScrollBar& bar = page.StripScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    bar.setValue(bar.maximum());
+    const int bottom = page.Strip().SlideOrigin(5).y() + page.Strip().SlideSize();
+    EXPECT_LE(bottom, page.Strip().height()) << "the last photo is shown whole";
+    EXPECT_GT(page.Strip().SlideOrigin(5).y(), 0) << "with the rows before it above";
     Quit(*window);
 }
 

@@ -211,8 +211,9 @@ TEST_F(PositionImport, NmeaLogBecomesAnEntryShownUnderPositionData) {
     ASSERT_FALSE(prompt.Asked().empty());
     const TFileRequest& file = prompt.Asked().front().File;
     EXPECT_EQ(file.Title, "Select a position data file");
-    EXPECT_EQ(file.FileName, "*.log");
-    EXPECT_EQ(file.Filter, "NMEA Log Data|*.log|All Files|*.*");
+    EXPECT_EQ(file.FileName, "*.nmea");
+    EXPECT_EQ(file.Filter, "NMEA Log Data|*.nmea;*.nma;*.log;*.txt;*.NMEA;*.NMA;*.LOG;*.TXT|All Files|*.*")
+        << "the demo's lake_tour.nmea must be visible";
     EXPECT_EQ(file.StartDir, home.Dir()) << "no LastImportDir yet: the home directory";
     EXPECT_EQ(store.Read("LastImportDir"), home / "gps/");
 
