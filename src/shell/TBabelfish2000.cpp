@@ -185,4 +185,8 @@ std::string WithoutAccelerator(std::string_view caption) {
     return out;
 }
 
+std::string TranslateIfKnown(TBabelfish2000& bf, std::string_view name) {
+    return bf.Find(name) >= 0 ? WithoutAccelerator(bf.Translate(name)) : std::string(name);
+}
+
 }  // namespace velmora

@@ -124,4 +124,8 @@ std::string FillPlaceholders(std::string_view text, const std::vector<std::strin
 // filters, messages): "P&osition Data" gives "Position Data", "&&" one "&".
 std::string WithoutAccelerator(std::string_view caption);
 
+// A name from data (a column of position data) in the language shown when
+// the language file knows it ("Latitude" gives "Breite"), else as it is.
+std::string TranslateIfKnown(TBabelfish2000& bf, std::string_view name);
+
 }  // namespace velmora

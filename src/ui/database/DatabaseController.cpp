@@ -292,8 +292,8 @@ void TDatabaseController::DatabaseClosed() {
 void TDatabaseController::ConnectDatabaseView() {
     neighbours_ = new TNeighbourList;
     main_.Album().Page().SetNeighbourList(neighbours_);
-    neighbours_->setHorizontalHeaderLabels({QString(), Q(bf_.Translate(Tr("Photo"))),
-                                            Q(bf_.Translate(Tr("Distance (km)")))});
+    // "BF_" headers follow a change of language like the rest of the page.
+    neighbours_->setHorizontalHeaderLabels({QString(), "BF_Photo", "BF_Distance (km)"});
     neighbours_->OnPhotoClicked = [this](int entry) { MakeEntryCurrent(entry, true, false); };
     neighbours_->OnPhotoDoubleClicked = [this](int entry) {
         MakeEntryCurrent(entry, true, false);

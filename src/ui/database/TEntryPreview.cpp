@@ -57,7 +57,9 @@ QVariant TPosDataModel::data(const QModelIndex& index, int role) const {
 QVariant TPosDataModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
-    return section + 1 <= table_.ColCount() ? Q(table_.Header(section + 1)) : QVariant();
+    if (section + 1 > table_.ColCount()) return {};
+    const std::string& name = table_.Header(section + 1);
+    return HeaderText ? HeaderText(name) : Q(name);
 }
 
 // ---- outline
@@ -115,6 +117,7 @@ TEntryPreview::TEntryPreview(TBabelfish2000& bf, TGeoDB& db, std::function<std::
     imageArea_->setWidget(imageLabel_);
     pages_->addWidget(imageArea_);
     posModel_ = new TPosDataModel(this);
+    posModel_->HeaderText = [this](const std::string& name) { return Q(TranslateIfKnown(bf_, name)); };
     posGrid_ = new QTableView(pages_);
     posGrid_->setObjectName("GridPosDataPreview");
     posGrid_->setModel(posModel_);

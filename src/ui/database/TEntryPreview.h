@@ -29,6 +29,9 @@ class TPosDataModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
     void SetTable(TPosDataTable table);
+    // The header shown for a column name of the data; the name itself when
+    // unset.
+    std::function<QString(const std::string& name)> HeaderText;
     const TPosDataTable& Table() const { return table_; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -12,12 +12,7 @@ TNeighbourList::TNeighbourList(QWidget* parent) : QTableWidget(0, 3, parent) {
     setObjectName("RLNearLoc");
     setColumnHidden(0, true);
     setColumnWidth(1, 238);
-    // 75 pixels, or what ten digits of the fixed font and the header need
-    // where the fonts are larger.
-    const QFontMetrics digits(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const int needed = std::max(digits.horizontalAdvance(QString(10, QChar('0'))),
-                                fontMetrics().horizontalAdvance(QStringLiteral("Distance (km)"))) + 16;
-    setColumnWidth(2, std::max(75, needed));
+    FitDistanceColumn();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -30,6 +25,17 @@ TNeighbourList::TNeighbourList(QWidget* parent) : QTableWidget(0, 3, parent) {
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (OnPhotoDoubleClicked && EntryOfRow(row) > 0) OnPhotoDoubleClicked(EntryOfRow(row));
     });
+}
+
+void TNeighbourList::FitDistanceColumn() {
+    // 75 pixels, or what ten digits of the fixed font and the header in the
+    // language shown need.
+    const QFontMetrics digits(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QTableWidgetItem* head = horizontalHeaderItem(2);
+    const QString title = head != nullptr ? head->text() : QStringLiteral("Distance (km)");
+    const int needed = std::max(digits.horizontalAdvance(QString(10, QChar('0'))),
+                                horizontalHeader()->fontMetrics().horizontalAdvance(title)) + 16;
+    setColumnWidth(2, std::max(75, needed));
 }
 
 void TNeighbourList::ShowExplanation(const QString& text) {
@@ -60,6 +66,7 @@ void TNeighbourList::SetRows(const std::vector<TNeighbourRow>& rows) {
         distance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setItem(r, 2, distance);
     }
+    FitDistanceColumn();
     setUpdatesEnabled(true);
     if (rowCount() > 0) {
         setCurrentCell(0, 1);

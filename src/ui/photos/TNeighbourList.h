@@ -23,6 +23,9 @@ public:
     int EntryOfRow(int row) const;
     int SelectedEntry() const;
 
+    // The distance column as wide as its digits and its header need.
+    void FitDistanceColumn();
+
     // A click on a row: its entry number.
     std::function<void(int entry)> OnPhotoClicked;
     std::function<void(int entry)> OnPhotoDoubleClicked;

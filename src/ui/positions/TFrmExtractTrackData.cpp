@@ -183,6 +183,10 @@ TFrmExtractTrackData::TFrmExtractTrackData(TGeoDB& db, TBabelfish2000& bf, IProm
     });
     connect(photos_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ShowPhotoPreview(row); });
     TranslateComponent(bf_, this);
+    // The label's own measure falls short in some languages and the spin box
+    // would cover its end: it gets the width its translated text needs.
+    toleranceLabel->setMinimumWidth(
+        toleranceLabel->fontMetrics().horizontalAdvance(Q(WithoutAccelerator(S(toleranceLabel->text())))) + 8);
 }
 
 void TFrmExtractTrackData::LoadPhotosClick() {
@@ -300,7 +304,7 @@ void TFrmExtractTrackData::FillTrackList() {
     track_->setRowCount(0);
     track_->setColumnCount(table.ColCount() + 1);
     QStringList headers{Q(bf_.Translate(Tr("Day Count")))};
-    for (int c = 1; c <= table.ColCount(); ++c) headers << Q(table.Header(c));
+    for (int c = 1; c <= table.ColCount(); ++c) headers << Q(TranslateIfKnown(bf_, table.Header(c)));
     track_->setHorizontalHeaderLabels(headers);
     track_->setRowCount(table.RowCount());
     for (int r = 1; r <= table.RowCount(); ++r) {
