@@ -183,17 +183,29 @@ TLongWrap DecideLongWrap(const std::vector<std::array<double, 3>>& samples) {
     return beyond ? TLongWrap{true, (lo + hi) / 2} : TLongWrap{};
 }
 
+namespace {
+
+// East corners west of the west ones, more than half the world apart: the
+// map runs across 180° (a mirrored listing of corners stays as it is).
+bool CornersCross180(const std::array<TLatLong, 4>& c) {
+    const double lo = std::min({c[0].Long, c[1].Long, c[2].Long, c[3].Long});
+    const double hi = std::max({c[0].Long, c[1].Long, c[2].Long, c[3].Long});
+    return c[2].Long + c[3].Long < c[0].Long + c[1].Long && hi - lo > 180;
+}
+
+}  // namespace
+
 std::array<TLatLong, 4> ContinuousCorners(const std::array<TLatLong, 4>& corners) {
     std::array<TLatLong, 4> c = corners;
     const double west = std::min(c[0].Long, c[1].Long);
-    if (!(c[2].Long + c[3].Long < c[0].Long + c[1].Long)) return c;
+    if (!CornersCross180(c)) return c;
     for (size_t i : {size_t(2), size_t(3)})
         if (c[i].Long <= west) c[i].Long += 360;
     return c;
 }
 
 double LongNearCorners(const std::array<TLatLong, 4>& corners, double lon) {
-    if (!(corners[2].Long + corners[3].Long < corners[0].Long + corners[1].Long)) return lon;
+    if (!CornersCross180(corners)) return lon;
     const double west = std::min(corners[0].Long, corners[1].Long);
     return lon < west ? lon + 360 : lon;
 }

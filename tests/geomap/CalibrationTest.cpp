@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 #include <unistd.h>
 
 #include "Calibration.h"
 #include "KVL_Math2.h"
+#include "MapViewMath.h"
 
 using namespace velmora;
 
@@ -287,6 +290,103 @@ TEST(Calibration, SpreadWarningAndCorners) {
     EXPECT_NEAR(wide.Data().Resolution, SphericalDistance(kEarthRadiusMetres, 46, 10, 46, 20) / 1000, 1e-6);
 }
 
+// ------------------------------------------------------ across 180°
+
+// A plate carrée map from 170° E across 180° to 170° W, 10 N to 10 S, 50
+// pixels a degree; longitudes as users give them (-180..180), or beyond 180
+// when `beyond` (as some wrote them to get along).
+std::vector<TCalibPoint> PacificPoints(bool beyond) {
+    std::vector<TCalibPoint> points;
+    for (int lon = 170; lon <= 190; lon += 5)
+        for (int lat : {10, 0, -10})
+            points.push_back({double(lat), double(lon > 180 && !beyond ? lon - 360 : lon), (lon - 170) * 50,
+                              (10 - lat) * 50});
+    return points;
+}
+
+TEST(Calibration, EveryModelWorksAcross180) {
+    for (bool beyond : {false, true})
+        for (TCalibModel model : {cmBiquadraticPn, cmMillerCylindrical, cmConicConformal}) {
+            TCalibration c = WithPoints(model, PacificPoints(beyond), 1000, 1000);
+            SCOPED_TRACE(std::string(CalibModelFileName(model)) + (beyond ? " beyond 180" : ""));
+            EXPECT_TRUE(c.LongWrap().Active);
+            // Miller's latitude is not linear: a pixel or so off between the points.
+            const int tolerance = model == cmMillerCylindrical ? 2 : 1;
+            for (double lon : {-175.0, 185.0, 172.5, -180.0, 180.0}) {
+                int x = 0, y = 0;
+                ASSERT_TRUE(c.LatLongToPixel(0, lon, x, y)) << lon;
+                const double expected = (lon < 0 ? lon + 360 : lon) - 170;
+                EXPECT_NEAR(x, expected * 50, tolerance) << lon;
+                EXPECT_NEAR(y, 500, tolerance) << lon;
+            }
+            bool valid = false;
+            EXPECT_NEAR(c.PixelToLong(750, 500, valid), -175, 0.02);
+            EXPECT_TRUE(valid);
+            EXPECT_NEAR(c.PixelToLong(250, 500, valid), 175, 0.02);
+            const auto& corners = c.Data().Corners;
+            EXPECT_NEAR(corners[0].Long, 170, 0.05);
+            EXPECT_NEAR(corners[3].Long, -170, 0.05);
+            for (const auto& [lat, lon, inside] :
+                 {std::tuple{0.0, -175.0, true}, {5.0, 175.0, true}, {0.0, 179.99, true}, {0.0, 0.0, false},
+                  {0.0, -160.0, false}, {0.0, 160.0, false}, {20.0, -175.0, false}})
+                EXPECT_EQ(InsideMapCorners(corners, lat, lon), inside) << lat << ' ' << lon;
+            // Graticule labels come back in -180..180 and sit where they belong.
+            int labelled = 0;  // at 185
+            for (const TGraticuleLine& line : c.LabelledGraticuleLines(5, {0, 0}, {999, 999})) {
+                if (line.Kind != gkMeridian) continue;
+                EXPECT_GE(line.Value, -180);
+                EXPECT_LE(line.Value, 180);
+                ASSERT_FALSE(line.Points.empty());
+                const double at = (line.Value < 0 ? line.Value + 360 : line.Value) - 170;
+                EXPECT_NEAR(line.Points.front().X, at * 50, 2) << line.Value;
+                labelled += line.Value == -175;
+            }
+            EXPECT_EQ(labelled, 1);  // 185 labelled as -175
+        }
+
+    // Digitized lines: meridians 172 and 178 E, 176 W.
+    TCalibration lines;
+    lines.SetImageSize(1000, 1000);
+    lines.SetCalibModel(cmParabolicIp);
+    for (double lon : {172.0, 178.0, -176.0})
+        for (int k = 0; k < 3; ++k)
+            lines.AddCalibPoint(gkMeridian, lon, int(std::lround(((lon < 0 ? lon + 360 : lon) - 170) * 50)), 100 + 300 * k);
+    for (double lat : {8.0, -8.0})
+        for (int k = 0; k < 3; ++k) lines.AddCalibPoint(gkParallel, lat, 100 + 300 * k, int((10 - lat) * 50));
+    bool valid = false;
+    EXPECT_NEAR(lines.PixelToLong(750, 500, valid), -175, 1e-9);
+    int x = 0, y = 0;
+    ASSERT_TRUE(lines.LatLongToPixel(0, -179, x, y));
+    EXPECT_EQ(x, 550);
+    EXPECT_EQ(y, 500);
+}
+
+TEST(Calibration, WorldMapFromMinus180To180IsNotUnwrapped) {
+    std::vector<TCalibPoint> points;
+    for (int lon = -180; lon <= 180; lon += 45)
+        for (int lat : {-60, 0, 60}) points.push_back({double(lat), double(lon), (lon + 180) * 4, (90 - lat) * 4});
+    TCalibration c = WithPoints(cmBiquadraticPn, points, 1440, 720);
+    EXPECT_FALSE(c.LongWrap().Active);
+    bool valid = false;
+    EXPECT_NEAR(c.PixelToLong(1440, 360, valid), 180, 1e-9);
+    EXPECT_NEAR(c.PixelToLong(0, 360, valid), -180, 1e-9);
+}
+
+TEST(Calibration, PointsOnOneParallelOrMeridianGiveNoModel) {
+    const std::vector<TCalibPoint> parallel = {{45, 10, 0, 500}, {45, 12, 300, 510}, {45, 14, 600, 490}, {45, 16, 900, 500}};
+    std::vector<TCalibPoint> meridian;  // the same turned: all on 10° E
+    for (const TCalibPoint& p : parallel) meridian.push_back({p.Long + 30, 10, p.Y, p.X});
+    for (const std::vector<TCalibPoint>* points : {&parallel, &std::as_const(meridian)})
+        for (TCalibModel model : {cmBiquadraticPn, cmMillerCylindrical, cmConicConformal}) {
+            TCalibration c = WithPoints(model, *points);
+            bool valid = true;
+            c.PixelToLat(100, 100, valid);
+            EXPECT_FALSE(valid) << CalibModelFileName(model);
+            int x = 0, y = 0;
+            EXPECT_FALSE(c.LatLongToPixel(45, 11, x, y)) << CalibModelFileName(model);
+        }
+}
+
 // ------------------------------------------------ outside reference maps
 
 std::filesystem::path ProjFolder() {
@@ -406,6 +506,22 @@ TEST(CalibrationAccuracy, ModelsReproduceProjectedMaps) {
             map.Height = size[1];
             CheckMap(map);
         }
+    }
+}
+
+TEST(Calibration, ConicFitIgnoresImageSizeAndPointOrder) {
+    const auto folder = ProjFolder();
+    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "sample folder absent: " << folder;
+    std::vector<TCalibPoint> points;
+    ReadPoints(folder / "lcc_europe_calibration.tsv", points);
+    ASSERT_EQ(points.size(), 20u);
+    const TConicParams first = WithPoints(cmConicConformal, points, 1461, 1922).Conic();
+    std::vector<TCalibPoint> reversed(points.rbegin(), points.rend());
+    for (const auto& size : {std::array<int, 2>{1461, 1922}, {1300, 1700}, {1466, 1917}, {4000, 4000}, {0, 0}}) {
+        const TConicParams other = WithPoints(cmConicConformal, reversed, size[0], size[1]).Conic();
+        EXPECT_NEAR(other.X0, first.X0, 1e-3) << size[0];
+        EXPECT_NEAR(other.Y0, first.Y0, 1e-3) << size[0];
+        EXPECT_NEAR(other.Kr, first.Kr, 1e-9) << size[0];
     }
 }
 
