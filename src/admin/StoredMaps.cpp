@@ -159,6 +159,16 @@ std::string RenameMapImage(const std::string& imageFile, std::string_view name) 
     return target.string();
 }
 
+TStoredMapResult StoreCalibratedMap(TGeoDB& db, const std::string& name, TCalibration& calibration,
+                                    std::string& imageFile, char separator, double now) {
+    imageFile = RenameMapImage(imageFile, name);
+    calibration.CalcMapCorners();
+    calibration.SetNames(imageFile, calibration.Data().Caption);
+    std::string text;
+    WriteCalibData(text, true, kCalibIdStored, calibration.CalibModel(), calibration.Data(), separator);
+    return StoreMap(db, name + ".xml", text, imageFile, calibration.Data().Corners, now);
+}
+
 TStoredMapResult StoreMap(TGeoDB& db, const std::string& calName, const std::string& calibText,
                           const std::string& imageFile, const std::array<TLatLong, 4>& corners, double now) {
     TStoredMapResult result;

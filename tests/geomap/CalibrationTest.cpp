@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Calibration.h"
+#include "CalibrationResiduals.h"
 #include "KVL_Math2.h"
 #include "MapViewMath.h"
 
@@ -385,6 +386,59 @@ TEST(Calibration, PointsOnOneParallelOrMeridianGiveNoModel) {
             int x = 0, y = 0;
             EXPECT_FALSE(c.LatLongToPixel(45, 11, x, y)) << CalibModelFileName(model);
         }
+}
+
+// ------------------------------------------------------------ residuals
+
+TEST(CalibrationResiduals, TheMistypedPointStandsOutLeftOut) {
+    // Plate carrée, 100 pixels a degree; point 5 is clicked 6 pixels low.
+    std::vector<TCalibPoint> points = GridPoints(12);
+    points[5].Y += 6;
+    const TCalibration c = WithPoints(cmBiquadraticPn, points);
+    const auto rows = PointResiduals(c);
+    ASSERT_EQ(rows.size(), 12u);
+    for (const TPointResidual& r : rows) {
+        ASSERT_TRUE(r.Valid && r.LeaveOneOutValid) << r.Index;
+        EXPECT_EQ(r.Worst, r.Index == 5) << r.Index;
+    }
+    // Fitted without it, the others put it back where it belongs: 6 pixels.
+    EXPECT_NEAR(rows[5].LeaveOneOutPixels, 6, 0.1);
+    EXPECT_GT(rows[5].Pixels, 3);
+    // Its error is along the meridian: 0.01° of latitude a pixel.
+    const TCalibPoint& p = points[5];
+    EXPECT_NEAR(rows[5].Metres, rows[5].Pixels * SphericalDistance(kEarthRadiusMetres, p.Lat, p.Long, p.Lat + 0.01, p.Long),
+                rows[5].Metres * 0.03);
+    EXPECT_GT(RmsPixels(rows), 1);
+
+    TCalibration lines;
+    lines.SetCalibModel(cmParabolicIp);
+    EXPECT_TRUE(PointResiduals(lines).empty());
+    // Three points leave too few to fit without one.
+    const auto three = PointResiduals(WithPoints(cmMillerCylindrical, {{50, 10, 0, 0}, {45, 10, 0, 500}, {45, 16, 600, 500}}));
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_FALSE(three[0].LeaveOneOutValid);
+}
+
+TEST(CalibrationResiduals, PointListsThatFitNoModel) {
+    const std::vector<TCalibPoint> good = {{47, 11, 0, 0}, {46, 12, 100, 100}, {45, 13, 300, 300}};
+    EXPECT_EQ(CalibPointsProblem(good), "");
+    struct Case {
+        size_t Index;
+        TCalibPoint Point;
+        const char* Problem;
+    };
+    for (const Case& c : {Case{2, {45, 180.5, 300, 300}, "point 3: the longitude is not within -180..180"},
+                          Case{0, {NAN, 11, 0, 0}, "point 1: the latitude is not within -90..90"},
+                          Case{2, {45, 13, 100, 100}, "points 2 and 3 lie at the same pixel"},
+                          Case{2, {47, 11, 300, 300}, "points 1 and 3 have the same position"},
+                          Case{2, {45, 11, 300, 300}, ""}}) {
+        std::vector<TCalibPoint> points = good;
+        points[c.Index] = c.Point;
+        EXPECT_EQ(CalibPointsProblem(points), c.Problem);
+    }
+    EXPECT_EQ(CalibPointsProblem({{47, 11, 0, 0}, {47, 12, 10, 0}, {47, 13, 20, 0}}),
+              "all points lie on one parallel: the latitude cannot be fitted");
+    EXPECT_EQ(CalibPointsProblem({good[0], good[1]}), "a calibration needs at least three points");
 }
 
 // ------------------------------------------------ outside reference maps
