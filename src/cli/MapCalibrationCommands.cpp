@@ -1,5 +1,6 @@
 #include "MapCalibrationCommands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Fixed(double value, int decimals) {
+    if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0;  // no "-0.00"
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
@@ -53,7 +55,7 @@ std::vector<TCalibPoint> ReadPointFile(const std::string& file) {
         TCalibPoint p;
         const bool read = fields.size() == 4 && ParseDouble(fields[0], p.Lat) && ParseDouble(fields[1], p.Long) &&
                           ParseInt32(fields[2], p.X) && ParseInt32(fields[3], p.Y);
-        const bool header = first && !fields.empty() && !ParseDouble(fields[0], p.Lat);
+        const bool header = first && fields.size() == 4 && !ParseDouble(fields[0], p.Lat);
         first = false;
         if (header) continue;
         if (!read)

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Plate carrée from 170° E across 180° to 170° W, 10 N to 10 S, 50 pixels
-// a degree (1000 x 1000); point 7 is 8 pixels off to the right.
+// a degree (1000 x 1000); point 7 (10 N, 180°) is 8 pixels off to the right.
 std::string PacificPoints() {
     std::string text = "lat\tlon\tx\ty\n";
     int number = 0;
@@ -61,7 +61,7 @@ TEST_F(MapCalibrationCommandsTest, CalibrateCheckAndConvertAcross180) {
     EXPECT_TRUE(fs::exists(P("Pacific.jpg")));
     // The mistyped point is the worst, and far worse left out.
     const std::string seventh = PointLine(r.Out, 7);
-    EXPECT_EQ(seventh.rfind("7\t0.000000\t175.000000\t258\t500\t", 0), 0u) << r.Out;
+    EXPECT_EQ(seventh.rfind("7\t10.000000\t180.000000\t508\t0\t", 0), 0u) << r.Out;
     EXPECT_NE(seventh.find("\tworst"), std::string::npos) << r.Out;
     EXPECT_EQ(PointLine(r.Out, 1).find("worst"), std::string::npos);
 
@@ -83,7 +83,7 @@ TEST_F(MapCalibrationCommandsTest, CalibrateCheckAndConvertAcross180) {
     EXPECT_EQ(lines[2].rfind("to-pixel\t-5,179.5\t4", 0), 0u) << lines[2];  // x about 475
 
     // The stored corners hold positions on both sides of 180°.
-    EXPECT_EQ(RunCliInProcess({"maps", "find", P("maps"), "0", "-175"}).Status, 0);
+    EXPECT_EQ(RunCliInProcess({"maps", "find", P("maps"), "--", "0", "-175"}).Status, 0);
     EXPECT_EQ(RunCliInProcess({"maps", "find", P("maps"), "0", "175"}).Status, 0);
     EXPECT_EQ(RunCliInProcess({"maps", "find", P("maps"), "0", "0"}).Status, 1);
 }
