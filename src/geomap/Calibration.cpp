@@ -54,12 +54,21 @@ struct TConicPoint {
 // The conic model for one apex: latitude linear in the distance, longitude
 // linear in the angle. Returns the mean squared error (e_lat² + e_lon²), or
 // infinity when the apex leaves fewer than two points off its horizontal
-// line, which cannot fit the longitude.
-double ConicAtApex(const std::vector<TConicPoint>& points, double x0, double y0, TConicParams& c) {
+// line, which cannot fit the longitude. `scratch` keeps the distances and
+// angles between the fit and the error sums.
+double ConicAtApex(const std::vector<TConicPoint>& points, double x0, double y0, TConicParams& c,
+                   std::vector<double>& scratch) {
+    const size_t n = points.size();
+    scratch.resize(2 * n);
     TCurveFit latFit, lonFit;
-    for (const TConicPoint& p : points) {
-        latFit.Add(std::hypot(p.X - x0, p.Y - y0), p.Lat);
-        if (p.Y != y0) lonFit.Add(std::atan((p.X - x0) / (p.Y - y0)), p.Long);
+    for (size_t i = 0; i < n; ++i) {
+        const TConicPoint& p = points[i];
+        scratch[i] = std::hypot(p.X - x0, p.Y - y0);
+        latFit.Add(scratch[i], p.Lat);
+        if (p.Y != y0) {
+            scratch[n + i] = std::atan((p.X - x0) / (p.Y - y0));
+            lonFit.Add(scratch[n + i], p.Long);
+        }
     }
     if (lonFit.Count() < 2) return std::numeric_limits<double>::infinity();
     c = {x0, y0, 0, 0, 0, 0};
@@ -67,16 +76,16 @@ double ConicAtApex(const std::vector<TConicPoint>& points, double x0, double y0,
     latFit.CalcLinFit(c.Kr, c.Cr, r2);
     lonFit.CalcLinFit(c.Ka, c.Ca, r2);
     double latSq = 0, lonSq = 0;
-    for (const TConicPoint& p : points) {
-        const double dl = std::hypot(p.X - x0, p.Y - y0) * c.Kr + c.Cr - p.Lat;
+    for (size_t i = 0; i < n; ++i) {
+        const TConicPoint& p = points[i];
+        const double dl = scratch[i] * c.Kr + c.Cr - p.Lat;
         latSq += dl * dl;
         if (p.Y != y0) {
-            const double da = std::atan((p.X - x0) / (p.Y - y0)) * c.Ka + c.Ca - p.Long;
+            const double da = scratch[n + i] * c.Ka + c.Ca - p.Long;
             lonSq += da * da;
         }
     }
-    const double n = double(points.size());
-    return latSq / n + lonSq / n;
+    return latSq / double(n) + lonSq / double(n);
 }
 
 // Where the apex should be, from the points alone: parallels are circles
@@ -232,14 +241,26 @@ void TCalibration::Changed() {
     if (OnChanged) OnChanged();
 }
 
-void TCalibration::SetData(const TCalibData& data, TCalibModel model) {
+void TCalibration::Assign(const TCalibData& data, TCalibModel model) {
     data_ = data;
     model_ = model;
     data_.NumCalPoints = std::clamp(data_.NumCalPoints, 0, kMaxCalPoints);
     data_.NumGratLines = std::clamp(data_.NumGratLines, 0, kMaxGratLines);
     for (TGratLine& line : data_.GratLines) line.NumPoints = std::clamp(line.NumPoints, 0, kMaxGratLinePoints);
+}
+
+void TCalibration::SetData(const TCalibData& data, TCalibModel model) {
+    Assign(data, model);
     FitAll();
     Changed();
+}
+
+void TCalibration::TrialFit(const TCalibData& data, TCalibModel model) {
+    Assign(data, model);
+    if (model_ == cmParabolicIp)
+        BuildGraticuleMatrix();
+    else
+        FitCurrentModel();
 }
 
 void TCalibration::SetNames(std::string mapName, std::string caption) {
@@ -360,9 +381,10 @@ void TCalibration::FitConic() {
     double bestError = 1e10;
     TConicParams best = conic_;
     bool found = false;
+    std::vector<double> scratch;
     auto evaluate = [&](double x0, double y0) {
         TConicParams c;
-        const double error = ConicAtApex(points, x0, y0, c);
+        const double error = ConicAtApex(points, x0, y0, c, scratch);
         if (error < bestError) {
             bestError = error;
             best = c;
@@ -392,19 +414,17 @@ void TCalibration::FitConic() {
         }
         const double reach = std::max(std::hypot(ex - mx, ey - my), 1.0);
         gridSearch(ex, ey, std::exp2(std::ceil(std::log2(reach / 2))));
-        // Pattern search below the pixel: each neighbour that is better
-        // becomes the centre, until no step finds one.
-        for (double step = 0.5; found && step >= 1e-4; step /= 2)
-            for (int round = 0, moved = 1; moved && round < 200; ++round) {
-                moved = 0;
-                const double cx = best.X0, cy = best.Y0;
-                for (int i = -1; i <= 1; ++i)
-                    for (int j = -1; j <= 1; ++j) {
-                        const double before = bestError;
-                        if (i != 0 || j != 0) evaluate(cx + step * i, cy + step * j);
-                        moved |= bestError < before;
-                    }
-            }
+        // Pattern search below the pixel: the best neighbour becomes the
+        // centre and the step grows, so that a long valley is followed
+        // quickly; without a better neighbour the step shrinks.
+        double step = 1;
+        for (int round = 0; found && step >= 1e-4 && round < 5000; ++round) {
+            const double cx = best.X0, cy = best.Y0, before = bestError;
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j)
+                    if (i != 0 || j != 0) evaluate(cx + step * i, cy + step * j);
+            step = bestError < before ? step * 2 : step / 4;
+        }
     }
     if (!found) gridSearch(width_ / 2, height_ / 2, 1000000);
     const bool usable = found && std::isfinite(bestError) && std::fabs(best.X0) < kFarthestApex &&

@@ -129,6 +129,9 @@ public:
     // table and all fits are rebuilt; corners and resolution are kept as
     // given.
     void SetData(const TCalibData& data, TCalibModel model);
+    // The same fitting only `model` and without telling OnChanged (corners
+    // untouched): a quick trial fit, such as one with a point left out.
+    void TrialFit(const TCalibData& data, TCalibModel model);
     const std::string& ComponentName() const { return name_; }
     // Map name and caption do not take part in any fit.
     void SetNames(std::string mapName, std::string caption);
@@ -191,6 +194,7 @@ public:
 
 private:
     void Raise(const char* text) const;
+    void Assign(const TCalibData& data, TCalibModel model);
     double PixelToAxis(int axis, double x, double y) const;
     static double Checked(double value, bool& valid);
     bool Project(double lat, double lon, double& px, double& py, bool wholeY) const;

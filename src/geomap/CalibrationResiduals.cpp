@@ -26,7 +26,7 @@ bool LeaveOneOut(const TCalibration& c, int skip, double& pixels) {
         if (i != skip) without.CalPoints[static_cast<size_t>(without.NumCalPoints++)] = data.CalPoints[static_cast<size_t>(i)];
     TCalibration fitted(c.ComponentName());
     fitted.SetImageSize(c.ImageWidth(), c.ImageHeight());
-    fitted.SetData(without, c.CalibModel());
+    fitted.TrialFit(without, c.CalibModel());
     return PixelError(fitted, data.CalPoints[static_cast<size_t>(skip)], pixels);
 }
 
