@@ -98,9 +98,14 @@ void PrintResiduals(std::ostream& out, const TCalibration& c) {
     out << "rms: " << Fixed(RmsPixels(rows), 2) << " px\n";
 }
 
-// The stored map's calibration fitted at its image's size (taken from the
-// image entry's header; 0 x 0 without one).
-void LoadStoredCalibration(TGeoDB& geo, int n, const std::string& name, TCalibration& c) {
+// The calibration of the stored map NAME in DB (the first two arguments)
+// fitted at its image's size (taken from the image entry's header; 0 x 0
+// without one).
+void LoadStoredCalibration(const TCliArgs& a, TCalibration& c) {
+    TGeoDB geo;
+    OpenExisting(ParseDbName(a.Positionals[0]), geo);
+    const std::string& name = a.Positionals[1];
+    const int n = FindStoredMap(geo, name);
     TCalibData data;
     int model = 0;
     bool read = false;
@@ -119,6 +124,7 @@ void LoadStoredCalibration(TGeoDB& geo, int n, const std::string& name, TCalibra
             c.SetImageSize(info.Width, info.Height);
         }
     }
+    geo.SetDBName("");
     c.SetData(data, static_cast<TCalibModel>(model));
 }
 
@@ -156,12 +162,8 @@ int CalibrateCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
 }
 
 int CheckCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
-    TGeoDB geo;
-    OpenExisting(ParseDbName(a.Positionals[0]), geo);
-    const int n = FindStoredMap(geo, a.Positionals[1]);
     TCalibration c("velmora-cli");
-    LoadStoredCalibration(geo, n, a.Positionals[1], c);
-    geo.SetDBName("");
+    LoadStoredCalibration(a, c);
     out << "model: " << CalibModelFileName(c.CalibModel()) << "\n";
     PrintResiduals(out, c);
     return kExitOk;
@@ -191,12 +193,8 @@ int ConvertCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
         requests.push_back(r);
     }
     if (requests.empty()) throw ECliUsage("give --to-pixel LAT,LONG or --to-position X,Y at least once");
-    TGeoDB geo;
-    OpenExisting(ParseDbName(a.Positionals[0]), geo);
-    const int n = FindStoredMap(geo, a.Positionals[1]);
     TCalibration c("velmora-cli");
-    LoadStoredCalibration(geo, n, a.Positionals[1], c);
-    geo.SetDBName("");
+    LoadStoredCalibration(a, c);
     for (const TRequest& r : requests) {
         std::string result = "invalid";
         if (r.ToPixel) {

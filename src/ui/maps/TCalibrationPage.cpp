@@ -239,8 +239,17 @@ void TCalibrationPage::ShowPoints(const TCalibration& calibration, int highlight
     if (highlight >= 0 && highlight < count) points_->selectRow(highlight);
     double horizontal = 0, vertical = 0;
     calibration.CalcCalibQuality(horizontal, vertical);
-    quality_->setText(QString::fromStdString(bf_.Translate(Tr("Quality"))) + ": " +
-                      QString::number(horizontal, 'f', 6) + " / " + QString::number(vertical, 'f', 6));
+    QString quality = QString::fromStdString(bf_.Translate(Tr("Quality"))) + ": " +
+                      QString::number(horizontal, 'f', 6) + " / " + QString::number(vertical, 'f', 6);
+    // The worst point's figures, also when the list is too narrow to show
+    // its columns.
+    for (const TPointResidual& r : residuals)
+        if (r.Worst)
+            quality += "\n" + QString::fromStdString(bf_.Translate(
+                                  Tr("MSG_CALPOINT_WORST_LINE"),
+                                  {std::to_string(r.Index + 1), Figure(r.Valid, r.Pixels, 2).toStdString(),
+                                   Figure(r.LeaveOneOutValid, r.LeaveOneOutPixels, 2).toStdString()}));
+    quality_->setText(quality);
 }
 
 QString TCalibrationPage::Quality() const {
