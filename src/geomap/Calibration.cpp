@@ -150,10 +150,10 @@ TLongWrap DecideLongWrap(const std::vector<std::array<double, 3>>& samples) {
     if (samples.size() < 2) return {};
     double lo = samples[0][0], hi = lo;
     for (const auto& s : samples) {
+        if (!std::isfinite(s[0])) return {};
         lo = std::min(lo, s[0]);
         hi = std::max(hi, s[0]);
     }
-    if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
     const bool beyond = lo < -180 || hi > 180;
     if (hi - lo <= 180) return beyond ? TLongWrap{true, (lo + hi) / 2} : TLongWrap{};
     // The widest empty arc of the circle is where the map is not: the map
