@@ -82,7 +82,11 @@ TEST_F(MapCalibrationCommandsTest, CalibrateCheckAndConvertAcross180) {
     EXPECT_NE(lines[1].find(",-17"), std::string::npos) << lines[1];  // reported in -180..180
     EXPECT_EQ(lines[2].rfind("to-pixel\t-5,179.5\t4", 0), 0u) << lines[2];  // x about 475
 
-    // The stored corners hold positions on both sides of 180°.
+    // The entry's box runs from the west edge to the east edge across 180°;
+    // the stored corners hold positions on both sides of it.
+    const TRun list = RunCliInProcess({"maps", "list", P("maps")});
+    EXPECT_NE(list.Out.find("\t-10.000000..10.000000\t169.9"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Out.find("..-169.9"), std::string::npos) << list.Out;
     EXPECT_EQ(RunCliInProcess({"maps", "find", P("maps"), "--", "0", "-175"}).Status, 0);
     EXPECT_EQ(RunCliInProcess({"maps", "find", P("maps"), "0", "175"}).Status, 0);
     EXPECT_EQ(RunCliInProcess({"maps", "find", P("maps"), "0", "0"}).Status, 1);
