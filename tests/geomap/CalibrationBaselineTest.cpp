@@ -41,7 +41,7 @@ void Describe(std::ostringstream& out, const std::string& title, TCalibration& c
     out << "# " << title << ' ' << CalibModelFileName(c.CalibModel()) << '\n';
     c.CalcMapCorners();
     for (const TLatLong& corner : c.Data().Corners) Line(out, "corner %.17g %.17g", corner.Lat, corner.Long);
-    Line(out, "resolution %.17g %d", c.Data().Resolution, 0);
+    Line(out, "resolution %.17g %.0f", c.Data().Resolution, 0.0);
     for (double lat = -80; lat <= 80; lat += 20)
         for (double lon = -175; lon <= 175; lon += 25) {
             int x = 0, y = 0;
