@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   ccache
   libimage-exiftool-perl
+  proj-bin  # PROJ's "proj": the calibration accuracy test projects its maps with it
 )
 
 missing=()

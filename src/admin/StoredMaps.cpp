@@ -42,7 +42,11 @@ bool IsBlobOfKind(const TGeoDBEntry& e, int kind) {
     return e.ItemType == itBLOB && e.Tag == kind;
 }
 
-TEntryFields BoxFields(int kind, const std::array<TLatLong, 4>& corners, double now) {
+// A map across 180° gets the box from its west edge to its east edge, the
+// low longitude above the high one, rather than one round the rest of the
+// world.
+TEntryFields BoxFields(int kind, const std::array<TLatLong, 4>& mapCorners, double now) {
+    const std::array<TLatLong, 4> corners = ContinuousCorners(mapCorners);
     TEntryFields f;
     f.Tag = kind;
     f.DateTime = now;
@@ -54,6 +58,7 @@ TEntryFields BoxFields(int kind, const std::array<TLatLong, 4>& corners, double 
         f.LowLong = std::min(f.LowLong, static_cast<float>(c.Long));
         f.HighLong = std::max(f.HighLong, static_cast<float>(c.Long));
     }
+    if (f.HighLong > 180) f.HighLong -= 360;
     return f;
 }
 
@@ -157,6 +162,16 @@ std::string RenameMapImage(const std::string& imageFile, std::string_view name) 
     if (target == old) return imageFile;
     DefaultFileSystem().Rename(imageFile, target.string());
     return target.string();
+}
+
+TStoredMapResult StoreCalibratedMap(TGeoDB& db, const std::string& name, TCalibration& calibration,
+                                    std::string& imageFile, char separator, double now) {
+    imageFile = RenameMapImage(imageFile, name);
+    calibration.CalcMapCorners();
+    calibration.SetNames(imageFile, calibration.Data().Caption);
+    std::string text;
+    WriteCalibData(text, true, kCalibIdStored, calibration.CalibModel(), calibration.Data(), separator);
+    return StoreMap(db, name + ".xml", text, imageFile, calibration.Data().Corners, now);
 }
 
 TStoredMapResult StoreMap(TGeoDB& db, const std::string& calName, const std::string& calibText,

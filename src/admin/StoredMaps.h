@@ -64,6 +64,14 @@ struct TStoredMapResult {
 TStoredMapResult StoreMap(TGeoDB& db, const std::string& calName, const std::string& calibText,
                           const std::string& imageFile, const std::array<TLatLong, 4>& corners, double now);
 
+// Stores a calibration as the calibration procedure's last step does: the
+// image file renamed to the safe form of `name` (RenameMapImage; `imageFile`
+// becomes the new path), the corners recomputed, the calibration naming the
+// image written with `separator` as decimal separator and stored with
+// StoreMap as "<name>.xml".
+TStoredMapResult StoreCalibratedMap(TGeoDB& db, const std::string& name, TCalibration& calibration,
+                                    std::string& imageFile, char separator, double now);
+
 // As StoreMap, but an image entry of the image file's name is replaced by
 // the file (the map extension's combined image takes its old place).
 TStoredMapResult StoreMapReplacingImage(TGeoDB& db, const std::string& calName, const std::string& calibText,

@@ -34,7 +34,9 @@ bool NeedsHeader(int filter) {
 
 double SquaredDegrees(const TPhotoPosition& p, double lat, double lon) {
     const double dLat = p.Lat - lat;
-    const double dLong = p.Long - lon;
+    // Across 180° the nearer way round counts.
+    double dLong = std::fabs(p.Long - lon);
+    if (dLong > 180) dLong = 360 - dLong;
     return dLat * dLat + dLong * dLong;
 }
 

@@ -46,7 +46,8 @@ bool IsVariadic(const std::string& positional) {
 std::string TCliCommand::Synopsis() const {
     std::string s = Name;
     for (const auto& p : Positionals) s += " " + p;
-    for (const auto& o : Options) s += " [--" + o.Name + (o.ValueName.empty() ? "" : " " + o.ValueName) + "]";
+    for (const auto& o : Options)
+        s += " [--" + o.Name + (o.ValueName.empty() ? "" : " " + o.ValueName) + "]" + (o.Repeatable ? "..." : "");
     return s;
 }
 
@@ -81,7 +82,10 @@ TCliArgs ParseCliArgs(const TCliCommand& command, const std::vector<std::string>
             if (i + 1 >= args.size()) throw ECliUsage("option --" + name + " needs a value");
             value = args[++i];
         }
-        if (!result.Options.emplace(name, value).second) throw ECliUsage("option --" + name + " given twice");
+        if (option->Repeatable)
+            result.Repeated.emplace_back(name, value);
+        else if (!result.Options.emplace(name, value).second)
+            throw ECliUsage("option --" + name + " given twice");
     }
     const auto& wanted = command.Positionals;
     if (result.Positionals.size() < wanted.size()) {

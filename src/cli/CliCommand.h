@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -36,11 +37,15 @@ constexpr int kExitError = 2;
 struct TCliOption {
     std::string Name;       // without the leading "--"
     std::string ValueName;  // shown in the usage text; empty for a flag, which takes no value
+    // May be given several times; the values go to TCliArgs::Repeated in
+    // their order.
+    bool Repeatable = false;
 };
 
 struct TCliArgs {
     std::vector<std::string> Positionals;
     std::map<std::string, std::string> Options;  // a flag given has the value ""
+    std::vector<std::pair<std::string, std::string>> Repeated;  // repeatable options: name and value, in order
 
     std::optional<std::string> Option(const std::string& name) const;
     bool Flag(const std::string& name) const { return Options.count(name) != 0; }

@@ -8,6 +8,7 @@
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
+#include "MapCalibrationCommands.h"
 #include "MapRenderCommand.h"
 #include "StoredMaps.h"
 
@@ -121,7 +122,7 @@ int FindCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
 TCliGroup MakeMapGroup() {
     TCliGroup g;
     g.Name = "maps";
-    g.Summary = "List, import, export and render the calibrated maps of a database.";
+    g.Summary = "List, import, export, calibrate, check and render the calibrated maps of a database.";
     g.Notes =
         "DB is given as for the \"db\" commands. A stored map is a calibration entry\n"
         "(kind 1, named \"<map>.xml\") and its image entry (kind 2); NAME is the\n"
@@ -157,6 +158,7 @@ TCliGroup MakeMapGroup() {
          FindCmd},
         MapRenderCommand(),
     };
+    for (TCliCommand& command : MapCalibrationCommands()) g.Commands.push_back(std::move(command));
     return g;
 }
 

@@ -84,6 +84,30 @@ struct TMillerParams {
     double Sx = 0, X0 = 0, Sy = 0, Y0 = 0;
 };
 
+// Longitudes of a map that crosses 180°: fits and conversions work on them
+// unwrapped around the map's own centre, and report them in -180..180.
+// Inactive on every other map, so that those keep their results exactly.
+struct TLongWrap {
+    bool Active = false;
+    double Centre = 0;
+    // Into Centre-180 .. Centre+180.
+    double Unwrap(double lon) const;
+    // Into -180 .. 180.
+    double Report(double lon) const;
+};
+
+// Decides from longitudes at pixels (lon, x, y): active when the points'
+// longitudes jump across 180° (a straight line through them fits much
+// better unwrapped) or already run beyond ±180.
+TLongWrap DecideLongWrap(const std::vector<std::array<double, 3>>& samples);
+
+// The corners (top-left, bottom-left, bottom-right, top-right) of a map
+// whose east edge lies west of its west edge in -180..180 (it crosses 180°)
+// with their longitudes made continuous; other corners as they are.
+std::array<TLatLong, 4> ContinuousCorners(const std::array<TLatLong, 4>& corners);
+// A longitude in the range of ContinuousCorners(corners).
+double LongNearCorners(const std::array<TLatLong, 4>& corners, double lon);
+
 // One graticule line as drawn: a meridian (Value = longitude) or a parallel
 // (Value = latitude) as a polyline in image pixels.
 struct TGraticuleLine {
@@ -105,6 +129,9 @@ public:
     // table and all fits are rebuilt; corners and resolution are kept as
     // given.
     void SetData(const TCalibData& data, TCalibModel model);
+    // The same fitting only `model` and without telling OnChanged (corners
+    // untouched): a quick trial fit, such as one with a point left out.
+    void TrialFit(const TCalibData& data, TCalibModel model);
     const std::string& ComponentName() const { return name_; }
     // Map name and caption do not take part in any fit.
     void SetNames(std::string mapName, std::string caption);
@@ -122,6 +149,11 @@ public:
     double PixelToLat(double x, double y, bool& valid) const;
     double PixelToLong(double x, double y, bool& valid) const;
     bool LatLongToPixel(double lat, double lon, int& x, int& y) const;
+    // The same without rounding (for residuals); conic y is not rounded
+    // before x either.
+    bool LatLongToImage(double lat, double lon, double& x, double& y) const;
+    // The longitude handling of the current model.
+    const TLongWrap& LongWrap() const { return model_ == cmParabolicIp ? lineWrap_ : pointWrap_; }
 
     // Point form (models 1 to 3): false when the table is full.
     bool AddCalibPoint(int x, int y, double lat, double lon);
@@ -162,8 +194,12 @@ public:
 
 private:
     void Raise(const char* text) const;
+    void Assign(const TCalibData& data, TCalibModel model);
     double PixelToAxis(int axis, double x, double y) const;
     static double Checked(double value, bool& valid);
+    bool Project(double lat, double lon, double& px, double& py, bool wholeY) const;
+    void DecidePointWrap();
+    bool PointsDegenerate() const;
     void Changed();
     bool BuildGraticuleMatrix();
     void FitBiquadratic();
@@ -183,6 +219,7 @@ private:
     std::array<std::vector<double>, 4> biquad_;
     TConicParams conic_;
     TMillerParams miller_;
+    TLongWrap pointWrap_, lineWrap_;
 
     TCalibPoint undoPoint_;
     bool undoPointFilled_ = false;

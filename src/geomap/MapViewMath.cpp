@@ -126,7 +126,9 @@ const TViewState& TZoomHistory::At(int index) const {
     return ring_[(first + std::clamp(index, 0, kZoomHistorySize - 1)) % kZoomHistorySize];
 }
 
-bool InsideMapCorners(const std::array<TLatLong, 4>& corners, double lat, double lon) {
+bool InsideMapCorners(const std::array<TLatLong, 4>& mapCorners, double lat, double lon) {
+    const std::array<TLatLong, 4> corners = ContinuousCorners(mapCorners);
+    lon = LongNearCorners(mapCorners, lon);
     int sign = 0;
     for (int i = 0; i < 4; ++i) {
         const TLatLong& a = corners[i];
@@ -165,13 +167,19 @@ TScaleBar ScaleBarFor(double metres, int pixels) {
     return bar;
 }
 
-TScaleBar ViewScaleBar(const TViewState& view, const TCalibration& calibration) {
-    TPixel a = ScreenToImage(view, {10, 10}), b = ScreenToImage(view, {160, 10});
+TScaleBar ViewScaleBar(const TViewState& view, TViewSize viewSize, const TCalibration& calibration) {
+    const double mag = view.Magnification;
+    if (!(mag > 0)) return {};
+    double x = view.PanX + viewSize.Width / 2.0 / mag, y = view.PanY + viewSize.Height / 2.0 / mag;
+    if (calibration.ImageWidth() > 0) x = std::clamp(x, 0.0, double(calibration.ImageWidth()));
+    if (calibration.ImageHeight() > 0) y = std::clamp(y, 0.0, double(calibration.ImageHeight()));
+    constexpr double kScreenStep = 10;
+    const double half = kScreenStep / 2 / mag;
     bool v1 = false, v2 = false, v3 = false, v4 = false;
-    double lat1 = calibration.PixelToLat(a.X, a.Y, v1), lon1 = calibration.PixelToLong(a.X, a.Y, v2);
-    double lat2 = calibration.PixelToLat(b.X, b.Y, v3), lon2 = calibration.PixelToLong(b.X, b.Y, v4);
+    const double lat1 = calibration.PixelToLat(x - half, y, v1), lon1 = calibration.PixelToLong(x - half, y, v2);
+    const double lat2 = calibration.PixelToLat(x + half, y, v3), lon2 = calibration.PixelToLong(x + half, y, v4);
     if (!(v1 && v2 && v3 && v4)) return {};
-    return ScaleBarFor(SphericalDistance(kEarthRadiusMetres, lat1, lon1, lat2, lon2), 150);
+    return ScaleBarFor(SphericalDistance(kEarthRadiusMetres, lat1, lon1, lat2, lon2) * (150 / kScreenStep), 150);
 }
 
 }  // namespace velmora

@@ -96,7 +96,8 @@ private:
 
 // Whether the position lies strictly inside the quadrilateral of the map's
 // corners (top-left, bottom-left, bottom-right, top-right). A position on an
-// edge or a degenerate quadrilateral gives false.
+// edge or a degenerate quadrilateral gives false. On a map across 180° (its
+// east corners lie west of its west corners) longitudes count on past 180.
 bool InsideMapCorners(const std::array<TLatLong, 4>& corners, double lat, double lon);
 
 // The scale bar for a ground length of `metres` per `pixels` screen pixels:
@@ -110,8 +111,11 @@ struct TScaleBar {
 };
 double NiceScaleValue(double metres);
 TScaleBar ScaleBarFor(double metres, int pixels = 150);
-// The bar of the view: the ground distance between the screen points (10, 10)
-// and (160, 10). Invalid when either point does not convert.
-TScaleBar ViewScaleBar(const TViewState& view, const TCalibration& calibration);
+// The bar of the view at the local scale of its centre (the part of the
+// image shown, when the image is smaller than the view): the ground distance
+// between two screen points 10 pixels apart there, left and right, so that
+// it holds on a whole-world map at every latitude. Invalid when either point
+// does not convert.
+TScaleBar ViewScaleBar(const TViewState& view, TViewSize viewSize, const TCalibration& calibration);
 
 }  // namespace velmora

@@ -174,12 +174,15 @@ void TGeoMap::ClearMap() {
 
 // ------------------------------------------------------------ calibration
 
+char TGeoMap::DecimalSeparator() {
+    QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
+}
+
 void TGeoMap::SaveCalibration(std::string& stream, std::string_view identifier) {
     calibration_.CalcMapCorners();
     calibration_.SetNames(imageName_, calibration_.Data().Caption);
-    QString point = QLocale().decimalPoint();
-    char separator = point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
-    WriteCalibData(stream, true, identifier, calibration_.CalibModel(), calibration_.Data(), separator);
+    WriteCalibData(stream, true, identifier, calibration_.CalibModel(), calibration_.Data(), DecimalSeparator());
 }
 
 void TGeoMap::SaveCalibration(const std::string& fileName, std::string_view identifier) {

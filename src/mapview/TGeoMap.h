@@ -102,6 +102,9 @@ public:
     // when the file cannot be read; loading loads the image the file names.
     void SaveCalibration(const std::string& fileName, std::string_view identifier);
     void SaveCalibration(std::string& stream, std::string_view identifier);
+    // The decimal separator calibration files are written with: the
+    // locale's, when it is a single ASCII character.
+    static char DecimalSeparator();
     bool LoadCalibration(const std::string& fileName, std::string_view identifier);
     bool LoadCalibrationText(std::string_view text, std::string_view identifier);
 

@@ -8,9 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
+#include <unistd.h>
 
 #include "Calibration.h"
+#include "CalibrationResiduals.h"
 #include "KVL_Math2.h"
+#include "MapViewMath.h"
 
 using namespace velmora;
 
@@ -286,6 +291,156 @@ TEST(Calibration, SpreadWarningAndCorners) {
     EXPECT_NEAR(wide.Data().Resolution, SphericalDistance(kEarthRadiusMetres, 46, 10, 46, 20) / 1000, 1e-6);
 }
 
+// ------------------------------------------------------ across 180°
+
+// A plate carrée map from 170° E across 180° to 170° W, 10 N to 10 S, 50
+// pixels a degree; longitudes as users give them (-180..180), or beyond 180
+// when `beyond` (as some wrote them to get along).
+std::vector<TCalibPoint> PacificPoints(bool beyond) {
+    std::vector<TCalibPoint> points;
+    for (int lon = 170; lon <= 190; lon += 5)
+        for (int lat : {10, 0, -10})
+            points.push_back({double(lat), double(lon > 180 && !beyond ? lon - 360 : lon), (lon - 170) * 50,
+                              (10 - lat) * 50});
+    return points;
+}
+
+TEST(Calibration, EveryModelWorksAcross180) {
+    for (bool beyond : {false, true})
+        for (TCalibModel model : {cmBiquadraticPn, cmMillerCylindrical, cmConicConformal}) {
+            TCalibration c = WithPoints(model, PacificPoints(beyond), 1000, 1000);
+            SCOPED_TRACE(std::string(CalibModelFileName(model)) + (beyond ? " beyond 180" : ""));
+            EXPECT_TRUE(c.LongWrap().Active);
+            // Miller's latitude is not linear: a pixel or so off between the points.
+            const int tolerance = model == cmMillerCylindrical ? 2 : 1;
+            for (double lon : {-175.0, 185.0, 172.5, -180.0, 180.0}) {
+                int x = 0, y = 0;
+                ASSERT_TRUE(c.LatLongToPixel(0, lon, x, y)) << lon;
+                const double expected = (lon < 0 ? lon + 360 : lon) - 170;
+                EXPECT_NEAR(x, expected * 50, tolerance) << lon;
+                EXPECT_NEAR(y, 500, tolerance) << lon;
+            }
+            bool valid = false;
+            EXPECT_NEAR(c.PixelToLong(750, 500, valid), -175, 0.02);
+            EXPECT_TRUE(valid);
+            EXPECT_NEAR(c.PixelToLong(250, 500, valid), 175, 0.02);
+            const auto& corners = c.Data().Corners;
+            EXPECT_NEAR(corners[0].Long, 170, 0.05);
+            EXPECT_NEAR(corners[3].Long, -170, 0.05);
+            for (const auto& [lat, lon, inside] :
+                 {std::tuple{0.0, -175.0, true}, {5.0, 175.0, true}, {0.0, 179.99, true}, {0.0, 0.0, false},
+                  {0.0, -160.0, false}, {0.0, 160.0, false}, {20.0, -175.0, false}})
+                EXPECT_EQ(InsideMapCorners(corners, lat, lon), inside) << lat << ' ' << lon;
+            // Graticule labels come back in -180..180 and sit where they belong.
+            int labelled = 0;  // at 185
+            for (const TGraticuleLine& line : c.LabelledGraticuleLines(5, {0, 0}, {999, 999})) {
+                if (line.Kind != gkMeridian) continue;
+                EXPECT_GE(line.Value, -180);
+                EXPECT_LE(line.Value, 180);
+                ASSERT_FALSE(line.Points.empty());
+                const double at = (line.Value < 0 ? line.Value + 360 : line.Value) - 170;
+                EXPECT_NEAR(line.Points.front().X, at * 50, 2) << line.Value;
+                labelled += line.Value == -175;
+            }
+            EXPECT_EQ(labelled, 1);  // 185 labelled as -175
+        }
+
+    // Digitized lines: meridians 172 and 178 E, 176 W.
+    TCalibration lines;
+    lines.SetImageSize(1000, 1000);
+    lines.SetCalibModel(cmParabolicIp);
+    for (double lon : {172.0, 178.0, -176.0})
+        for (int k = 0; k < 3; ++k)
+            lines.AddCalibPoint(gkMeridian, lon, int(std::lround(((lon < 0 ? lon + 360 : lon) - 170) * 50)), 100 + 300 * k);
+    for (double lat : {8.0, -8.0})
+        for (int k = 0; k < 3; ++k) lines.AddCalibPoint(gkParallel, lat, 100 + 300 * k, int((10 - lat) * 50));
+    bool valid = false;
+    EXPECT_NEAR(lines.PixelToLong(750, 500, valid), -175, 1e-9);
+    int x = 0, y = 0;
+    ASSERT_TRUE(lines.LatLongToPixel(0, -179, x, y));
+    EXPECT_EQ(x, 550);
+    EXPECT_EQ(y, 500);
+}
+
+TEST(Calibration, WorldMapFromMinus180To180IsNotUnwrapped) {
+    std::vector<TCalibPoint> points;
+    for (int lon = -180; lon <= 180; lon += 45)
+        for (int lat : {-60, 0, 60}) points.push_back({double(lat), double(lon), (lon + 180) * 4, (90 - lat) * 4});
+    TCalibration c = WithPoints(cmBiquadraticPn, points, 1440, 720);
+    EXPECT_FALSE(c.LongWrap().Active);
+    bool valid = false;
+    EXPECT_NEAR(c.PixelToLong(1440, 360, valid), 180, 1e-9);
+    EXPECT_NEAR(c.PixelToLong(0, 360, valid), -180, 1e-9);
+}
+
+TEST(Calibration, PointsOnOneParallelOrMeridianGiveNoModel) {
+    const std::vector<TCalibPoint> parallel = {{45, 10, 0, 500}, {45, 12, 300, 510}, {45, 14, 600, 490}, {45, 16, 900, 500}};
+    std::vector<TCalibPoint> meridian;  // the same turned: all on 10° E
+    for (const TCalibPoint& p : parallel) meridian.push_back({p.Long + 30, 10, p.Y, p.X});
+    for (const std::vector<TCalibPoint>* points : {&parallel, &std::as_const(meridian)})
+        for (TCalibModel model : {cmBiquadraticPn, cmMillerCylindrical, cmConicConformal}) {
+            TCalibration c = WithPoints(model, *points);
+            bool valid = true;
+            c.PixelToLat(100, 100, valid);
+            EXPECT_FALSE(valid) << CalibModelFileName(model);
+            int x = 0, y = 0;
+            EXPECT_FALSE(c.LatLongToPixel(45, 11, x, y)) << CalibModelFileName(model);
+        }
+}
+
+// ------------------------------------------------------------ residuals
+
+TEST(CalibrationResiduals, TheMistypedPointStandsOutLeftOut) {
+    // Plate carrée, 100 pixels a degree; point 5 is clicked 6 pixels low.
+    std::vector<TCalibPoint> points = GridPoints(12);
+    points[5].Y += 6;
+    const TCalibration c = WithPoints(cmBiquadraticPn, points);
+    const auto rows = PointResiduals(c);
+    ASSERT_EQ(rows.size(), 12u);
+    for (const TPointResidual& r : rows) {
+        ASSERT_TRUE(r.Valid && r.LeaveOneOutValid) << r.Index;
+        EXPECT_EQ(r.Worst, r.Index == 5) << r.Index;
+    }
+    // Fitted without it, the others put it back where it belongs: 6 pixels.
+    EXPECT_NEAR(rows[5].LeaveOneOutPixels, 6, 0.1);
+    EXPECT_GT(rows[5].Pixels, 3);
+    // Its error is along the meridian: 0.01° of latitude a pixel.
+    const TCalibPoint& p = points[5];
+    EXPECT_NEAR(rows[5].Metres, rows[5].Pixels * SphericalDistance(kEarthRadiusMetres, p.Lat, p.Long, p.Lat + 0.01, p.Long),
+                rows[5].Metres * 0.03);
+    EXPECT_GT(RmsPixels(rows), 1);
+
+    TCalibration lines;
+    lines.SetCalibModel(cmParabolicIp);
+    EXPECT_TRUE(PointResiduals(lines).empty());
+    // Three points leave too few to fit without one.
+    const auto three = PointResiduals(WithPoints(cmMillerCylindrical, {{50, 10, 0, 0}, {45, 10, 0, 500}, {45, 16, 600, 500}}));
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_FALSE(three[0].LeaveOneOutValid);
+}
+
+TEST(CalibrationResiduals, PointListsThatFitNoModel) {
+    const std::vector<TCalibPoint> good = {{47, 11, 0, 0}, {46, 12, 100, 100}, {45, 13, 300, 300}};
+    EXPECT_EQ(CalibPointsProblem(good), "");
+    struct Case {
+        size_t Index;
+        TCalibPoint Point;
+        const char* Problem;
+    };
+    for (const Case& c : {Case{2, {45, 180.5, 300, 300}, "point 3: the longitude is not within -180..180"},
+                          Case{0, {NAN, 11, 0, 0}, "point 1: the latitude is not within -90..90"},
+                          Case{2, {45, 13, 100, 100}, "points 2 and 3 lie at the same pixel"},
+                          Case{2, {47, 11, 300, 300}, "points 1 and 3 have the same position"},
+                          Case{2, {45, 11, 300, 300}, ""}}) {
+        std::vector<TCalibPoint> points = good;
+        points[c.Index] = c.Point;
+        EXPECT_EQ(CalibPointsProblem(points), c.Problem);
+    }
+    EXPECT_EQ(CalibPointsProblem({{47, 11, 0, 0}, {47, 12, 10, 0}, {47, 13, 20, 0}}),
+              "all points lie on one parallel: the latitude cannot be fitted");
+    EXPECT_EQ(CalibPointsProblem({good[0], good[1]}), "a calibration needs at least three points");
+}
+
 // ------------------------------------------------ outside reference maps
 
 std::filesystem::path ProjFolder() {
@@ -293,73 +448,244 @@ std::filesystem::path ProjFolder() {
     return std::filesystem::path(VELMORA_SHARED_DATA) / "proj";
 }
 
-std::vector<TCalibPoint> ReadPoints(const std::filesystem::path& file) {
+// A check point: its position and where the projection puts it, unrounded.
+struct TCheckPoint {
+    double Lat = 0, Long = 0, X = 0, Y = 0;
+};
+
+// Rows of id, lat, lon, x, y, x_exact, y_exact.
+void ReadPoints(const std::filesystem::path& file, std::vector<TCalibPoint>& points,
+                std::vector<TCheckPoint>* exact = nullptr) {
     std::ifstream in(file);
     std::string line;
     std::getline(in, line);  // header
-    std::vector<TCalibPoint> points;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         int id = 0;
         TCalibPoint p;
-        if (fields >> id >> p.Lat >> p.Long >> p.X >> p.Y) points.push_back(p);
+        TCheckPoint e;
+        if (!(fields >> id >> p.Lat >> p.Long >> p.X >> p.Y >> e.X >> e.Y)) continue;
+        points.push_back(p);
+        if (exact) exact->push_back({p.Lat, p.Long, e.X, e.Y});
     }
-    return points;
 }
 
+// Errors over the check points: distance of the position converted to the
+// image from where the projection puts it (unrounded: the calibration
+// points carry the rounding of clicked pixels), degrees of that place
+// converted back.
 struct TResiduals {
     double Pixels = 0;   // largest distance of the check point's pixel from the converted position
+    double Rms = 0;      // root mean square of those distances
     double Degrees = 0;  // largest error of pixel-to-position, in degrees
 };
 
-TResiduals Check(TCalibration& c, const std::vector<TCalibPoint>& check) {
+double LongDifference(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360 - d);
+}
+
+TResiduals Check(TCalibration& c, const std::vector<TCheckPoint>& check) {
     TResiduals r;
-    for (const TCalibPoint& p : check) {
-        int x = 0, y = 0;
-        c.LatLongToPixel(p.Lat, p.Long, x, y);
-        r.Pixels = std::max(r.Pixels, std::hypot(double(x - p.X), double(y - p.Y)));
+    for (const TCheckPoint& p : check) {
+        double x = 0, y = 0;
+        const double d = c.LatLongToImage(p.Lat, p.Long, x, y) ? std::hypot(x - p.X, y - p.Y)
+                                                               : std::numeric_limits<double>::infinity();
+        r.Pixels = std::max(r.Pixels, d);
+        r.Rms += d * d / double(check.size());
         bool v1 = false, v2 = false;
         const double lat = c.PixelToLat(p.X, p.Y, v1), lon = c.PixelToLong(p.X, p.Y, v2);
-        r.Degrees = std::max({r.Degrees, std::fabs(lat - p.Lat), std::fabs(lon - p.Long)});
+        r.Degrees = std::max({r.Degrees, v1 ? std::fabs(lat - p.Lat) : 360, v2 ? LongDifference(lon, p.Long) : 360});
     }
+    r.Rms = std::sqrt(r.Rms);
     return r;
+}
+
+// One map of the accuracy table: its calibration and check points, its
+// image size and the model meant for it with that model's limit.
+struct TTestMap {
+    std::string Name;
+    std::vector<TCalibPoint> Calibration;
+    std::vector<TCheckPoint> Check;
+    int Width = 0, Height = 0;
+    TCalibModel Model = cmBiquadraticPn;
+    double MaxPixels = 1;
+};
+
+// Prints every point model's maximum and RMS error on the map and checks
+// the meant model against its limit.
+void CheckMap(const TTestMap& map) {
+    TCalibration c = WithPoints(map.Model, map.Calibration, map.Width, map.Height);
+    for (TCalibModel model : {cmBiquadraticPn, cmConicConformal, cmMillerCylindrical}) {
+        c.SetCalibModel(model);
+        const TResiduals r = Check(c, map.Check);
+        std::printf("%-26s %5d x %-5d %-18s max %10.3f px  rms %10.3f px  back %.6f deg%s\n", map.Name.c_str(),
+                    map.Width, map.Height, CalibModelFileName(model), r.Pixels, r.Rms, r.Degrees,
+                    model == map.Model ? "  *" : "");
+        if (model != map.Model) continue;
+        EXPECT_LE(r.Pixels, map.MaxPixels) << map.Name << ' ' << map.Width << 'x' << map.Height;
+        // Back from the pixel: within the same pixels' worth of degrees.
+        const auto corners = ContinuousCorners(c.Data().Corners);
+        const double degreesPerPixel = std::fabs(corners[3].Long - corners[0].Long) / map.Width;
+        EXPECT_LE(r.Degrees, (map.MaxPixels + 0.5) * degreesPerPixel * 1.5) << map.Name;
+    }
 }
 
 TEST(CalibrationAccuracy, ModelsReproduceProjectedMaps) {
     const auto folder = ProjFolder();
     if (!std::filesystem::exists(folder)) GTEST_SKIP() << "sample folder absent: " << folder;
-    struct TMap {
-        const char* Name;
-        int Width, Height;
-        TCalibModel Model;  // the model meant for this map
-        double MaxPixels;
-    };
     // The conic model's latitude is linear in the distance from the apex,
     // which only approximates the Lambert projection: about two pixels of
     // systematic error over that map.
-    const TMap maps[] = {{"lcc_europe", 1461, 1922, cmConicConformal, 3},
-                         {"miller_world", 2000, 1467, cmMillerCylindrical, 1},
-                         {"equirect_europe", 2000, 1500, cmBiquadraticPn, 1}};
-    for (const TMap& map : maps) {
-        const auto calibration = ReadPoints(folder / (std::string(map.Name) + "_calibration.tsv"));
-        const auto check = ReadPoints(folder / (std::string(map.Name) + "_check.tsv"));
-        ASSERT_EQ(calibration.size(), 20u) << map.Name;
-        ASSERT_EQ(check.size(), 20u) << map.Name;
-        TCalibration c = WithPoints(map.Model, calibration, map.Width, map.Height);
-        for (TCalibModel model : {cmBiquadraticPn, cmConicConformal, cmMillerCylindrical}) {
-            c.SetCalibModel(model);
-            const TResiduals r = Check(c, check);
-            double h = 0, v = 0;
-            c.CalcCalibQuality(h, v);
-            std::printf("%-16s %-18s check points: %8.3f px, %.6f deg; quality %.6f / %.6f\n", map.Name,
-                        CalibModelFileName(model), r.Pixels, r.Degrees, h, v);
-            if (model == map.Model) {
-                EXPECT_LE(r.Pixels, map.MaxPixels) << map.Name;
-                // Back from the pixel: within the same pixels' worth of degrees.
-                const double degreesPerPixel =
-                    std::fabs(c.Data().Corners[3].Long - c.Data().Corners[0].Long) / map.Width;
-                EXPECT_LE(r.Degrees, (map.MaxPixels + 0.5) * degreesPerPixel * 1.5) << map.Name;
-            }
+    const TTestMap maps[] = {{"lcc_europe", {}, {}, 1461, 1922, cmConicConformal, 2},
+                             {"miller_world", {}, {}, 2000, 1467, cmMillerCylindrical, 1},
+                             {"equirect_europe", {}, {}, 2000, 1500, cmBiquadraticPn, 1}};
+    std::printf("map                        image         model              (* the map's own)\n");
+    for (TTestMap map : maps) {
+        std::vector<TCalibPoint> rounded;
+        ReadPoints(folder / (map.Name + "_calibration.tsv"), map.Calibration);
+        ReadPoints(folder / (map.Name + "_check.tsv"), rounded, &map.Check);
+        ASSERT_EQ(map.Calibration.size(), 20u) << map.Name;
+        ASSERT_EQ(map.Check.size(), 20u) << map.Name;
+        // The stated image size does not change where the points are: the
+        // conic search must not depend on it.
+        const int w = map.Width, h = map.Height;
+        const int sizes[][2] = {{w, h},
+                                {w + 5, h + 5},
+                                {w - 5, h - 5},
+                                {int(std::lround(w * 1.01)), int(std::lround(h * 1.01))},
+                                {int(std::lround(w * 0.99)), int(std::lround(h * 0.99))}};
+        for (const auto& size : sizes) {
+            map.Width = size[0];
+            map.Height = size[1];
+            CheckMap(map);
+        }
+    }
+}
+
+TEST(Calibration, ConicFitIgnoresImageSizeAndPointOrder) {
+    const auto folder = ProjFolder();
+    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "sample folder absent: " << folder;
+    std::vector<TCalibPoint> points;
+    ReadPoints(folder / "lcc_europe_calibration.tsv", points);
+    ASSERT_EQ(points.size(), 20u);
+    const TConicParams first = WithPoints(cmConicConformal, points, 1461, 1922).Conic();
+    std::vector<TCalibPoint> reversed(points.rbegin(), points.rend());
+    for (const auto& size : {std::array<int, 2>{1461, 1922}, {1300, 1700}, {1466, 1917}, {4000, 4000}, {0, 0}}) {
+        const TConicParams other = WithPoints(cmConicConformal, reversed, size[0], size[1]).Conic();
+        EXPECT_NEAR(other.X0, first.X0, 1e-3) << size[0];
+        EXPECT_NEAR(other.Y0, first.Y0, 1e-3) << size[0];
+        EXPECT_NEAR(other.Kr, first.Kr, 1e-9) << size[0];
+    }
+}
+
+// ------------------------------------------------- maps made with PROJ
+
+// Positions projected by PROJ's `proj` program; false when it is missing
+// or fails.
+bool HaveProj() {
+    return std::system("command -v proj > /dev/null 2>&1") == 0;
+}
+
+bool Project(const std::string& definition, const std::vector<TLatLong>& positions,
+             std::vector<std::array<double, 2>>& metres) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("velmora-proj-" + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path in = folder / "in.txt", out = folder / "out.txt";
+    {
+        std::ofstream file(in);
+        file.precision(12);
+        for (const TLatLong& p : positions) file << p.Long << ' ' << p.Lat << '\n';
+    }
+    const std::string command = "proj -f %.6f " + definition + " < '" + in.string() + "' > '" + out.string() + "'";
+    const bool ran = std::system(command.c_str()) == 0;
+    metres.clear();
+    std::ifstream file(out);
+    double e = 0, n = 0;
+    while (ran && file >> e >> n) metres.push_back({e, n});
+    std::filesystem::remove_all(folder);
+    return ran && metres.size() == positions.size();
+}
+
+// A map image of the area from `north`/`west` to `south`/`east` (east may
+// lie beyond 180) in the projection `definition`, `metresPerPixel` a pixel:
+// 20 calibration points on a 5 x 4 grid of the area and 20 check points
+// between them, all given with longitudes in -180..180 as users give them.
+bool ProjMap(TTestMap& map, const std::string& definition, double north, double south, double west, double east,
+             double metresPerPixel) {
+    auto normal = [](double lon) { return lon > 180 ? lon - 360 : lon; };
+    std::vector<TLatLong> positions;
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 5; ++k)
+            positions.push_back({north + (south - north) * i / 3, normal(west + (east - west) * k / 4)});
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 5; ++k)  // inside the cells, and near the edges
+            positions.push_back({north + (south - north) * (0.02 + 0.32 * i) + 0.01 * k,
+                                 normal(west + (east - west) * (0.03 + 0.235 * k) - 0.02 * i)});
+    const size_t points = positions.size();
+    for (int k = 0; k <= 20; ++k)  // the area's edges, for the image's extent
+        for (double lat : {north, south}) positions.push_back({lat, normal(west + (east - west) * k / 20)});
+    for (int k = 0; k <= 20; ++k)
+        for (double lon : {west, east}) positions.push_back({north + (south - north) * k / 20, normal(lon)});
+    std::vector<std::array<double, 2>> metres;
+    if (!Project(definition, positions, metres)) return false;
+    double minE = metres[0][0], maxE = minE, minN = metres[0][1], maxN = minN;
+    for (const auto& m : metres) {
+        minE = std::min(minE, m[0]);
+        maxE = std::max(maxE, m[0]);
+        minN = std::min(minN, m[1]);
+        maxN = std::max(maxN, m[1]);
+    }
+    map.Width = int(std::ceil((maxE - minE) / metresPerPixel)) + 1;
+    map.Height = int(std::ceil((maxN - minN) / metresPerPixel)) + 1;
+    map.Calibration.clear();
+    map.Check.clear();
+    for (size_t i = 0; i < points; ++i) {
+        const double x = (metres[i][0] - minE) / metresPerPixel, y = (maxN - metres[i][1]) / metresPerPixel;
+        if (i < 20)
+            map.Calibration.push_back({positions[i].Lat, positions[i].Long, int(std::lround(x)), int(std::lround(y))});
+        else
+            map.Check.push_back({positions[i].Lat, positions[i].Long, x, y});
+    }
+    return true;
+}
+
+TEST(CalibrationAccuracy, MapsMadeWithProjAcross180AndInTheSouth) {
+    if (!HaveProj())
+        GTEST_SKIP() << "PROJ's \"proj\" program is not installed (Debian package proj-bin): no maps to check";
+    struct TDefinition {
+        const char* Name;
+        const char* Proj;
+        double North, South, West, East, MetresPerPixel;
+        TCalibModel Model;
+        double MaxPixels;
+    };
+    const TDefinition definitions[] = {
+        // Fiji to the Cook Islands, across 180°.
+        {"miller_pacific", "+proj=mill +lon_0=180 +R=6378137 +x_0=0 +y_0=0 +units=m +no_defs", 5, -45, 150, 210,
+         3500, cmMillerCylindrical, 1},
+        // Chukotka and the Aleutians, across 180°.
+        {"platecarree_bering", "+proj=eqc +lat_ts=0 +lon_0=180 +R=6378137 +units=m +no_defs", 72, 48, 160, 200, 1500,
+         cmBiquadraticPn, 1},
+        // South-east Australia with a false origin.
+        {"lcc_south_false_origin",
+         "+proj=lcc +lat_1=-36 +lat_2=-38 +lat_0=-37 +lon_0=145 +x_0=2500000 +y_0=2500000 +ellps=WGS84 +units=m "
+         "+no_defs",
+         -28, -44, 136, 154, 1000, cmConicConformal, 2},
+    };
+    for (const TDefinition& d : definitions) {
+        TTestMap map;
+        map.Name = d.Name;
+        map.Model = d.Model;
+        map.MaxPixels = d.MaxPixels;
+        ASSERT_TRUE(ProjMap(map, d.Proj, d.North, d.South, d.West, d.East, d.MetresPerPixel)) << d.Name;
+        const int w = map.Width, h = map.Height;
+        for (const auto& size : {std::array<int, 2>{w, h}, std::array<int, 2>{w + 5, h - 5},
+                                 std::array<int, 2>{int(std::lround(w * 1.01)), int(std::lround(h * 0.99))}}) {
+            map.Width = size[0];
+            map.Height = size[1];
+            CheckMap(map);
         }
     }
 }

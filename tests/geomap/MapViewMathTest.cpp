@@ -2,11 +2,14 @@
 // and zoom rules, the zoom history ring, the corner test and the scale bar.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <limits>
 #include <tuple>
 
 #include "Calibration.h"
+#include "CalibrationFile.h"
 #include "MapViewMath.h"
 
 using namespace velmora;
@@ -229,17 +232,55 @@ TEST(MapViewMath, ScaleBarRoundsToOneTwoOrFive) {
         EXPECT_FALSE(ScaleBarFor(none).Valid) << none;
 }
 
-TEST(MapViewMath, ViewScaleBarMeasuresOneHundredFiftyScreenPixels) {
-    TCalibration c = PlateCarree();
-    // At magnification 2, 150 screen pixels are 1.25° of longitude along
-    // 57.4° N, about 75 km: a 50 km bar of about 100 pixels; at 0.25 they
-    // are 10°, about 600 km: a 500 km bar.
-    TScaleBar bar = ViewScaleBar({0, 0, 2}, c);
-    ASSERT_TRUE(bar.Valid);
-    EXPECT_EQ(bar.Label, "50 km");
-    EXPECT_NEAR(bar.LengthPixels, 100, 1);
-    EXPECT_EQ(ViewScaleBar({0, 0, 0.25}, c).Label, "500 km");
-    EXPECT_FALSE(ViewScaleBar({0, 0, 1}, TCalibration{}).Valid);  // no calibration: zero distance
+// The bar's metres per screen pixel against the distance along the parallel
+// through the view's centre, for a plate carrée map of `degreesPerPixel`.
+void ExpectTrueScale(const TCalibration& c, double degreesPerPixel, TViewState view, TViewSize size,
+                     double centreLat) {
+    const TScaleBar bar = ViewScaleBar(view, size, c);
+    ASSERT_TRUE(bar.Valid) << centreLat;
+    const double metresPerScreenPixel =
+        SphericalDistance(kEarthRadiusMetres, centreLat, 0, centreLat, degreesPerPixel) / view.Magnification;
+    // The bar's length is rounded to a pixel.
+    EXPECT_NEAR(bar.Metres / bar.LengthPixels, metresPerScreenPixel, metresPerScreenPixel / bar.LengthPixels * 0.6)
+        << bar.Label << " at " << centreLat << ", magnification " << view.Magnification;
+}
+
+TEST(MapViewMath, ScaleBarHoldsAtTheViewsCentreOnLakeAndWorldMaps) {
+    // The lake map of the demo: 0.16° by 0.06° from 60.26 N 24.60 E over 1600 x 1200.
+    TCalibration lake;
+    lake.SetImageSize(1600, 1200);
+    for (int x : {0, 800, 1600})
+        for (int y : {0, 600, 1200}) lake.AddCalibPoint(x, y, 60.26 - y * 0.00005, 24.6 + x * 0.0001);
+    const TViewSize size{800, 600};
+    for (double mag : {0.25, 1.0, 4.0}) {
+        TViewState view{0, 0, mag};
+        CenterOnPixel(view, size, {1600, 1200}, {800, 300});
+        ExpectTrueScale(lake, 0.0001, view, size, 60.26 - 300 * 0.00005);
+    }
+
+    // The time-zone world map: plate carrée, 360° over 2048 pixels. Its
+    // single resolution figure is 0; at the equator the bar once showed
+    // "500 km" over some 6,000 km.
+    TCalibData zones;
+    int model = 0;
+    ASSERT_TRUE(ParseCalibDataFile((std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "time_zones.xml").string(),
+                                   "", zones, model));
+    TCalibration world;
+    world.SetImageSize(2048, 1024);
+    world.SetData(zones, static_cast<TCalibModel>(model));
+    for (double mag : {0.5, 1.0, 3.0})
+        for (double lat : {0.0, 45.0, -60.0}) {
+            TViewState view{0, 0, mag};
+            const int y = int(std::lround(512 - lat * 1024 / 180));
+            CenterOnPixel(view, size, {2048, 1024}, {1024, y});
+            const double shownLat = 90 - (view.PanY + size.Height / 2.0 / mag) * 180 / 1024;
+            ExpectTrueScale(world, 360.0 / 2048, view, size, shownLat);
+        }
+    TViewState equator{0, 0, 1};
+    CenterOnPixel(equator, size, {2048, 1024}, {1024, 512});
+    EXPECT_EQ(ViewScaleBar(equator, size, world).Label, "2000 km");  // 150 px are about 2,930 km
+
+    EXPECT_FALSE(ViewScaleBar({0, 0, 1}, size, TCalibration{}).Valid);  // no calibration: zero distance
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
     map.SetMagnification(0.55);
     map.SetPan({150, 100});
     map.OnDataRendered = [](velmora::TGeoMap& m, QPainter& p) {
-        velmora::TScaleBar bar = velmora::ViewScaleBar(m.ViewState(), m.Calibration());
+        velmora::TScaleBar bar = velmora::ViewScaleBar(m.ViewState(), {m.width(), m.height()}, m.Calibration());
         if (!bar.Valid) return;
         p.setPen(Qt::black);
         p.setBrush(QColor(255, 255, 224));

@@ -366,10 +366,9 @@ void TCalibrationController::StoreCalibratedMapClick() {
         if (!entered || WithoutXml(*entered).empty()) return;
         const std::string name = WithoutXml(*entered);
         TGeoMap& map = MapPage().Map();
-        map.SetMapImageName(RenameMapImage(map.MapImageName(), name));
-        std::string text;
-        map.SaveCalibration(text, kCalibIdStored);
-        StoreMap(geoDB1_, name + ".xml", text, map.MapImageName(), map.Calibration().Data().Corners, MapNow());
+        std::string image = map.MapImageName();
+        StoreCalibratedMap(geoDB1_, name, map.Calibration(), image, TGeoMap::DecimalSeparator(), MapNow());
+        map.SetMapImageName(image);
         RefreshView();
         MapPage().MapLoaded(name + ".xml");
         storedMapShown_ = true;

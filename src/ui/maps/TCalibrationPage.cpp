@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CalibrationResiduals.h"
 #include "KVL_GeoDB.h"
 #include "PosCoordText.h"
 #include "TBabelfish2000.h"
@@ -21,6 +22,13 @@ namespace {
 // The models the page offers, in the order of its choice: CalibModel - 1.
 constexpr TCalibModel kModels[] = {cmBiquadraticPn, cmConicConformal, cmMillerCylindrical};
 const QColor kDarkRed(206, 0, 0);
+const QColor kWorstPoint(255, 214, 214);
+// Position, pixel, the errors in pixels and metres, the leave-one-out error.
+constexpr int kPointColumns = 7;
+
+QString Figure(bool valid, double value, int decimals) {
+    return valid ? QString::number(value, 'f', decimals) : QStringLiteral("–");
+}
 
 void ShowCommand(QPushButton* button, const TCalibCommand& command) {
     button->setEnabled(command.Enabled);
@@ -74,10 +82,12 @@ TCalibrationPage::TCalibrationPage(TBabelfish2000& bf, const TPositionFormat& fo
     layout->addWidget(instruction_);
     Colours(false);
 
-    points_ = new QTableWidget(0, 4, this);
+    points_ = new QTableWidget(0, kPointColumns, this);
     points_->setObjectName("GridCalPoints");
-    points_->setHorizontalHeaderLabels({QString::fromStdString(bf_.Translate("Latitude")),
-                                        QString::fromStdString(bf_.Translate("Longitude")), "PosX", "PosY"});
+    const auto text = [this](const char* key) { return QString::fromStdString(bf_.Translate(key)); };
+    points_->setHorizontalHeaderLabels({text("Latitude"), text("Longitude"), "PosX", "PosY", text(Tr("Error (px)")),
+                                        text(Tr("Error (m)")), text(Tr("Left out (px)"))});
+    points_->horizontalHeaderItem(6)->setToolTip(text(Tr("MSG_CALPOINT_LEFTOUT_HINT")));
     points_->verticalHeader()->setDefaultSectionSize(20);
     points_->setSelectionBehavior(QAbstractItemView::SelectRows);
     points_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -203,23 +213,43 @@ QString TCalibrationPage::InstructionText() const {
 void TCalibrationPage::ShowPoints(const TCalibration& calibration, int highlight) {
     const TCalibData& data = calibration.Data();
     const int count = calibration.CalibModel() == cmParabolicIp ? 0 : data.NumCalPoints;
+    const std::vector<TPointResidual> residuals = PointResiduals(calibration);
     points_->setRowCount(count);
     for (int row = 0; row < count; ++row) {
         const TCalibPoint& p = data.CalPoints[static_cast<size_t>(row)];
-        const QString cells[4] = {QString::fromStdString(LatToText(format_.Format, format_.Decimals, p.Lat)),
-                                  QString::fromStdString(LongToText(format_.Format, format_.Decimals, p.Long)),
-                                  QString::number(p.X), QString::number(p.Y)};
-        for (int column = 0; column < 4; ++column) {
+        const TPointResidual& r = residuals[static_cast<size_t>(row)];
+        const QString cells[kPointColumns] = {
+            QString::fromStdString(LatToText(format_.Format, format_.Decimals, p.Lat)),
+            QString::fromStdString(LongToText(format_.Format, format_.Decimals, p.Long)),
+            QString::number(p.X),
+            QString::number(p.Y),
+            Figure(r.Valid, r.Pixels, 2),
+            Figure(r.Valid, r.Metres, 0),
+            Figure(r.LeaveOneOutValid, r.LeaveOneOutPixels, 2)};
+        for (int column = 0; column < kPointColumns; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             if (column >= 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (r.Worst) {
+                item->setBackground(kWorstPoint);
+                item->setToolTip(QString::fromStdString(bf_.Translate(Tr("MSG_CALPOINT_WORST"))));
+            }
             points_->setItem(row, column, item);
         }
     }
     if (highlight >= 0 && highlight < count) points_->selectRow(highlight);
     double horizontal = 0, vertical = 0;
     calibration.CalcCalibQuality(horizontal, vertical);
-    quality_->setText(QString::fromStdString(bf_.Translate(Tr("Quality"))) + ": " +
-                      QString::number(horizontal, 'f', 6) + " / " + QString::number(vertical, 'f', 6));
+    QString quality = QString::fromStdString(bf_.Translate(Tr("Quality"))) + ": " +
+                      QString::number(horizontal, 'f', 6) + " / " + QString::number(vertical, 'f', 6);
+    // The worst point's figures, also when the list is too narrow to show
+    // its columns.
+    for (const TPointResidual& r : residuals)
+        if (r.Worst)
+            quality += "\n" + QString::fromStdString(bf_.Translate(
+                                  Tr("MSG_CALPOINT_WORST_LINE"),
+                                  {std::to_string(r.Index + 1), Figure(r.Valid, r.Pixels, 2).toStdString(),
+                                   Figure(r.LeaveOneOutValid, r.LeaveOneOutPixels, 2).toStdString()}));
+    quality_->setText(quality);
 }
 
 QString TCalibrationPage::Quality() const {

@@ -304,7 +304,7 @@ void TMapPage::DrawHighlight(QPainter& p) {
 }
 
 void TMapPage::DrawScaleBar(QPainter& p) {
-    const TScaleBar bar = ViewScaleBar(map_->ViewState(), map_->Calibration());
+    const TScaleBar bar = ViewScaleBar(map_->ViewState(), {map_->width(), map_->height()}, map_->Calibration());
     if (!bar.Valid) return;
     p.save();
     p.setPen(Qt::black);

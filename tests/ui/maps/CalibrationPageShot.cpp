@@ -50,8 +50,9 @@ int main(int argc, char* argv[]) {
     }
     velmora::TScriptedPrompt prompt;
     velmora::TFrmMain window(&prompt);
+    // One point typed 0.1° too far north, for the residuals to show.
     window.Calibration().AskCalibPoint = [](const velmora::TCalibPoint& at, bool) -> std::optional<velmora::TCalibPoint> {
-        return velmora::TCalibPoint{60 - at.Y * 0.02, -10 + at.X * 0.02, at.X, at.Y};
+        return velmora::TCalibPoint{60 - at.Y * 0.02 + (at.X == 900 ? 0.1 : 0), -10 + at.X * 0.02, at.X, at.Y};
     };
     window.show();
     QApplication::processEvents();

@@ -183,6 +183,17 @@ TEST_F(CalibrationProcedure, ProjectedMapCalibratedStoredLoadedAndAdjusted) {
     EXPECT_EQ(page.PointList()->item(1, 0)->text().toStdString(),
               LatToText(window->PositionFormat().Format, window->PositionFormat().Decimals, known[6].Lat));
     EXPECT_EQ(page.PointList()->item(1, 2)->text(), "1500");
+    // Each point's errors in pixels and metres and left out; the worst marked.
+    int worst = 0;
+    for (int row = 0; row < 7; ++row) {
+        for (int column : {4, 5, 6}) {
+            bool number = false;
+            page.PointList()->item(row, column)->text().toDouble(&number);
+            EXPECT_TRUE(number) << row << ' ' << column;
+        }
+        worst += !page.PointList()->item(row, 0)->toolTip().isEmpty();
+    }
+    EXPECT_EQ(worst, 1);
     window->Calibration().ChooseCalibModel(cmMillerCylindrical);
     EXPECT_EQ(map.CalibModel(), cmMillerCylindrical);
     EXPECT_TRUE(page.Quality().contains(QRegularExpression("\\d\\.\\d{6} / \\d\\.\\d{6}"))) << page.Quality().toStdString();

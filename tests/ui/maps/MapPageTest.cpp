@@ -84,6 +84,12 @@ TEST(PhotoPositions, NearestCollectsEqualPositionsFromTheLastEntry) {
     EXPECT_TRUE(NearestPhotos({}, 47, 11).Entries.empty());
 }
 
+TEST(PhotoPositions, NearestCountsTheShortWayRoundAcross180) {
+    const std::vector<TPhotoPosition> photos = {{1, -17, 178}, {2, -17, -179.9}, {3, -17, 170}};
+    EXPECT_EQ(NearestPhoto(photos, -17, 179.8), 2);
+    EXPECT_EQ(NearestPhotos(photos, -17, -179.5).Entries, (std::vector<int>{2}));
+}
+
 TEST(PhotoPositions, NearestListStopsAtItsCapacity) {
     std::vector<TPhotoPosition> photos;
     for (int i = 1; i <= 700; ++i) photos.push_back({i, 47, 11});
