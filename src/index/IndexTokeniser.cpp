@@ -73,10 +73,12 @@ void Tokenise(const TIndexSettings& settings, std::string_view document,
     bool active = start.Empty();
     bool inTag = false;
     std::string token;
+    bool full = false;
     const auto emit = [&](size_t bytesRead) {
         const std::string_view trimmed = TrimBlanks(token);
         const bool go = trimmed.empty() || onToken(trimmed, static_cast<int32_t>(bytesRead));
         token.clear();
+        full = false;
         return go;
     };
     size_t length = 0;
@@ -96,13 +98,17 @@ void Tokenise(const TIndexSettings& settings, std::string_view document,
             } else {
                 std::string ch;
                 AppendUtf8(ch, c);
-                if (token.size() + ch.size() <= kKeywordCapacity) token += ch;
+                // Once a character does not fit, the rest of the token is dropped.
+                if (!full && token.size() + ch.size() <= kKeywordCapacity) token += ch;
+                else full = true;
             }
         }
         if (stop.Feed(TGrep::LowerCodePoint(c))) {
+            // The trigger's own characters are no keyword.
             active = false;
             start.Restart();
-            if (!token.empty() && !emit(read)) return;
+            token.clear();
+            full = false;
         }
     }
     if (!token.empty()) emit(document.size());

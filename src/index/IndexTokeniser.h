@@ -45,7 +45,8 @@ bool IsKeyword(TIndexSettings& settings, std::string_view token);
 // Cuts `document` into trimmed, non-empty tokens and calls `onToken` with
 // each and the number of bytes read when it was complete; stops early when
 // `onToken` returns false. Triggers and tags follow `settings`; a token
-// keeps at most 59 bytes (whole characters).
+// keeps at most 59 bytes (whole characters). The token in progress when the
+// stop trigger completes is dropped: it holds the trigger.
 void Tokenise(const TIndexSettings& settings, std::string_view document,
               const std::function<bool(std::string_view token, int32_t bytesRead)>& onToken);
 
