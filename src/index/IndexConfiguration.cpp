@@ -7,6 +7,7 @@
 
 #include "GeoDBTypes.h"
 #include "IndexText.h"
+#include "ShellFiles.h"
 #include "TIndex.h"
 
 namespace velmora {
@@ -134,7 +135,7 @@ std::vector<TSynonymPair> ReadSynonymBlock(std::string_view configuration) {
 int TIndex::RunConfiguration(const std::string& fileName) {
     std::string text;
     try {
-        const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+        const std::vector<uint8_t> bytes = ReadIndexFile(fileName);
         text.assign(bytes.begin(), bytes.end());
     } catch (const EInOutError&) {
         // A configuration that cannot be read configures nothing.
@@ -196,7 +197,7 @@ void TIndex::RunCommand(std::string_view line, std::string_view original, const 
         } else {
             std::string text;
             try {
-                const std::vector<uint8_t> bytes = ReadWholeFile(file);
+                const std::vector<uint8_t> bytes = ReadIndexFile(file);
                 text.assign(bytes.begin(), bytes.end());
             } catch (const EInOutError&) {
                 // An unreadable list is an empty one.
@@ -236,17 +237,8 @@ void TIndex::RunCommand(std::string_view line, std::string_view original, const 
 // --- documents on disk
 
 bool TIndex::Allowed(const std::string& path) {
-    std::error_code ec;
-    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    if (ec) return false;
-    for (const std::string& folder : allowedFolders_) {
-        std::error_code fec;
-        const fs::path root = fs::weakly_canonical(fs::absolute(folder, fec), fec);
-        if (fec || root.empty()) continue;
-        const fs::path rel = target.lexically_relative(root);
-        if (!rel.empty() && *rel.begin() != "..") return true;
-    }
-    return false;
+    return std::any_of(allowedFolders_.begin(), allowedFolders_.end(),
+                       [&](const std::string& folder) { return StaysInside(folder, path); });
 }
 
 void TIndex::AddFiles(const std::string& pathPattern, bool recursive) {

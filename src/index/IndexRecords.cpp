@@ -1,18 +1,13 @@
 #include "IndexRecords.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "GeoDBTypes.h"
 #include "IndexText.h"
+#include "ShellFiles.h"
 
 namespace velmora {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -90,7 +85,7 @@ void CheckReferences(const TIndexData& d, const TIndexPaths& paths, std::vector<
 TIndexData DecodeFiles(const TIndexPaths& paths, std::vector<std::string>& problems) {
     TIndexData d;
     const auto records = [&](const std::string& file, size_t size) {
-        std::vector<uint8_t> bytes = ReadWholeFile(file);
+        std::vector<uint8_t> bytes = ReadIndexFile(file);
         if (bytes.size() % size != 0)
             problems.push_back(file + " holds " + std::to_string(bytes.size()) + " bytes, not a whole number of " +
                                std::to_string(size) + "-byte records");
@@ -171,7 +166,7 @@ std::vector<uint8_t> EncodeDocumentFile(const std::vector<TDocumentRecord>& docu
 }
 
 TIndexPaths IndexPathsFor(const std::string& basePath) {
-    fs::path path(basePath);
+    std::filesystem::path path(basePath);
     std::string name = path.filename().string();
     name = name.substr(0, name.find('.'));
     if (name.empty()) name = "unknown";
@@ -195,35 +190,14 @@ std::vector<std::string> CheckIndexFiles(const TIndexPaths& paths) {
     return problems;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw EInOutError(file, std::strerror(errno), errno);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<uint8_t> ReadIndexFile(const std::string& file) {
+    if (!FileExists(file)) return {};
+    const std::string bytes = ReadWholeFile(file);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-void WriteWholeFile(const std::string& file, const std::vector<uint8_t>& bytes) {
-    const std::string temp = file + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw EInOutError(temp, std::strerror(errno), errno);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            const int err = errno;
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw EInOutError(file, std::strerror(err), err);
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw EInOutError(file, ec.message(), ec.value());
-    }
+void WriteIndexFile(const std::string& file, const std::vector<uint8_t>& bytes) {
+    WriteFileReplacing(file, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace velmora

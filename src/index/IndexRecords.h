@@ -97,9 +97,9 @@ TIndexData LoadIndexData(const TIndexPaths& paths, const std::string& componentN
 // raises for damaged content; input/output failures raise EInOutError.
 std::vector<std::string> CheckIndexFiles(const TIndexPaths& paths);
 
-// Whole-file input and output. Writing goes through a temporary file beside
-// the target that replaces it, so a failed write leaves the old file.
-std::vector<uint8_t> ReadWholeFile(const std::string& file);
-void WriteWholeFile(const std::string& file, const std::vector<uint8_t>& bytes);
+// Whole index files: a missing file reads as empty; writing replaces the
+// file through a temporary one, so a failed write leaves the old file.
+std::vector<uint8_t> ReadIndexFile(const std::string& file);
+void WriteIndexFile(const std::string& file, const std::vector<uint8_t>& bytes);
 
 }  // namespace velmora

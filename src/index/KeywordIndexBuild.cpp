@@ -136,7 +136,7 @@ TKeywordIndexResult BuildKeywordIndex(const TKeywordIndexContext& c,
     }
     const std::vector<uint8_t> config = EntryBytes(c.Db, kConfigEntry.Name).value_or(std::vector<uint8_t>());
     const std::string configFile = WorkCopy(c.WorkDir, kConfigEntry.Name);
-    WriteWholeFile(configFile, config);
+    WriteIndexFile(configFile, config);
     const std::vector<TSynonymPair> pairs =
         ReadSynonymBlock(std::string_view(reinterpret_cast<const char*>(config.data()), config.size()));
 
@@ -166,7 +166,7 @@ TKeywordIndexResult BuildKeywordIndex(const TKeywordIndexContext& c,
     const TIndexPaths& paths = index.Paths();
     const std::string* files[] = {&paths.References, &paths.Documents, &paths.Keywords};
     for (size_t i = 0; i < std::size(kDataEntries); ++i)
-        StoreEntry(c.Db, kDataEntries[i], ReadWholeFile(*files[i]), c.Now);
+        StoreEntry(c.Db, kDataEntries[i], ReadIndexFile(*files[i]), c.Now);
     return result;
 }
 
@@ -175,7 +175,7 @@ std::unique_ptr<TIndex> LoadKeywordIndex(TGeoDB& db, const std::string& workDir)
     const TIndexPaths paths = IndexPathsFor(WorkCopy(workDir, kIndexBase));
     const std::string* files[] = {&paths.References, &paths.Documents, &paths.Keywords};
     for (size_t i = 0; i < std::size(kDataEntries); ++i)
-        WriteWholeFile(*files[i], EntryBytes(db, kDataEntries[i].Name).value_or(std::vector<uint8_t>()));
+        WriteIndexFile(*files[i], EntryBytes(db, kDataEntries[i].Name).value_or(std::vector<uint8_t>()));
     auto index = std::make_unique<TIndex>("Index1");
     index->OpenIndex(WorkCopy(workDir, kIndexBase), "Index");
     return index;

@@ -155,9 +155,9 @@ void TIndex::SetLazyWrite(bool value) {
 void TIndex::Flush() {
     if (!build_ || !build_->Dirty) return;
     build_->Sort();
-    WriteWholeFile(paths_.Keywords, EncodeKeywordFile(build_->Data.Keywords));
-    WriteWholeFile(paths_.References, EncodeReferenceFile(build_->Data.Blocks));
-    WriteWholeFile(paths_.Documents, EncodeDocumentFile(build_->Data.Documents));
+    WriteIndexFile(paths_.Keywords, EncodeKeywordFile(build_->Data.Keywords));
+    WriteIndexFile(paths_.References, EncodeReferenceFile(build_->Data.Blocks));
+    WriteIndexFile(paths_.Documents, EncodeDocumentFile(build_->Data.Documents));
     build_->Dirty = false;
     FilesChanged();
 }
@@ -173,6 +173,9 @@ TIndex::TBuild& TIndex::Build() {
 
 void TIndex::Changed() {
     build_->Dirty = true;
+    // Lookups read the files: the next one writes what is pending first.
+    lookup_.reset();
+    cache_.clear();
     if (!lazyWrite_) Flush();
 }
 
@@ -202,7 +205,7 @@ void TIndex::AddDocument(const std::string& name, int32_t value, const std::stri
                          const std::string& fileName) {
     std::string bytes;
     try {
-        const std::vector<uint8_t> data = ReadWholeFile(fileName);
+        const std::vector<uint8_t> data = ReadIndexFile(fileName);
         bytes.assign(data.begin(), data.end());
     } catch (const EInOutError&) {
         // A document that cannot be read is indexed as an empty one.

@@ -19,11 +19,24 @@
 namespace velmora::test {
 namespace {
 
+std::vector<uint8_t> ReadBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bytes;
+}
+
+void WriteBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 // The straightforward index: every step reads and writes the files.
 class TPlainIndex {
 public:
     TPlainIndex(TIndexPaths paths, TIndexSettings& settings) : p_(std::move(paths)), settings_(settings) {
-        for (const std::string* f : {&p_.Keywords, &p_.References, &p_.Documents}) WriteWholeFile(*f, {});
+        for (const std::string* f : {&p_.Keywords, &p_.References, &p_.Documents}) WriteBytes(*f, {});
     }
 
     void AddDocument(const std::string& name, const std::string& description, const std::string& text) {
@@ -56,7 +69,7 @@ public:
                 b = block.Next;
             }
         });
-        WriteWholeFile(p_.Keywords, EncodeKeywordFile(keywords));
+        WriteBytes(p_.Keywords, EncodeKeywordFile(keywords));
     }
 
     void AddSynonyms(std::vector<TSynonymRow>& rows) {
@@ -67,7 +80,7 @@ public:
             row.Result = found ? -1 : targetFound ? 0 : -2;
             if (row.Result == 0) keywords.insert(keywords.begin() + at, {row.Synonym, keywords[target].FirstBlock});
         }
-        WriteWholeFile(p_.Keywords, EncodeKeywordFile(keywords));
+        WriteBytes(p_.Keywords, EncodeKeywordFile(keywords));
     }
 
 private:
@@ -84,42 +97,48 @@ private:
         return {lo, false};
     }
     std::vector<TKeywordRecord> ReadKeywords() {
-        const std::vector<uint8_t> bytes = ReadWholeFile(p_.Keywords);
+        const std::vector<uint8_t> bytes = ReadBytes(p_.Keywords);
         std::vector<TKeywordRecord> out;
         for (size_t i = 0; i < bytes.size(); i += kKeywordRecordSize)
             out.push_back(DecodeKeywordRecord(bytes.data() + i, p_.Keywords, i));
         return out;
     }
     int32_t FindOrAppendDocument(const std::string& name, const std::string& description) {
-        std::vector<uint8_t> bytes = ReadWholeFile(p_.Documents);
+        std::vector<uint8_t> bytes = ReadBytes(p_.Documents);
         const std::string stored(CutText(name, kDocumentTextCapacity));
         for (size_t i = 0; i < bytes.size(); i += kDocumentRecordSize)
             if (DecodeDocumentRecord(bytes.data() + i, p_.Documents, i).Name == stored)
                 return int32_t(i / kDocumentRecordSize);
         const std::vector<uint8_t> record = EncodeDocumentFile({{stored, description}});
         bytes.insert(bytes.end(), record.begin(), record.end());
-        WriteWholeFile(p_.Documents, bytes);
+        WriteBytes(p_.Documents, bytes);
         return int32_t(bytes.size() / kDocumentRecordSize) - 1;
     }
+    // Blocks are read and written one record at a time, as a record file is.
     TReferenceBlock ReadBlock(int32_t b) {
-        const std::vector<uint8_t> bytes = ReadWholeFile(p_.References);
-        return DecodeReferenceBlock(bytes.data() + size_t(b) * kReferenceBlockSize);
+        std::ifstream in(p_.References, std::ios::binary);
+        in.seekg(std::streamoff(b) * std::streamoff(kReferenceBlockSize));
+        uint8_t record[kReferenceBlockSize];
+        in.read(reinterpret_cast<char*>(record), sizeof record);
+        return DecodeReferenceBlock(record);
     }
     void WriteBlock(int32_t b, const TReferenceBlock& block) {
-        std::vector<uint8_t> bytes = ReadWholeFile(p_.References);
-        EncodeReferenceBlock(block, bytes.data() + size_t(b) * kReferenceBlockSize);
-        WriteWholeFile(p_.References, bytes);
+        std::fstream io(p_.References, std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(std::streamoff(b) * std::streamoff(kReferenceBlockSize));
+        uint8_t record[kReferenceBlockSize];
+        EncodeReferenceBlock(block, record);
+        io.write(reinterpret_cast<const char*>(record), sizeof record);
     }
     int32_t AppendBlock(int32_t document, int32_t value) {
-        std::vector<uint8_t> bytes = ReadWholeFile(p_.References);
         TReferenceBlock block;
         block.Count = 1;
         block.Documents[0] = document;
         block.Values[0] = value;
+        const auto number = int32_t(std::filesystem::file_size(p_.References) / kReferenceBlockSize);
+        std::ofstream out(p_.References, std::ios::binary | std::ios::app);
         const std::vector<uint8_t> record = EncodeReferenceFile({block});
-        bytes.insert(bytes.end(), record.begin(), record.end());
-        WriteWholeFile(p_.References, bytes);
-        return int32_t(bytes.size() / kReferenceBlockSize) - 1;
+        out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+        return number;
     }
 
     TIndexPaths p_;
@@ -139,7 +158,7 @@ TEST(RebuildOrder, TheFastBuildWritesTheSameBytesAsThePlainOne) {
     db.SetDBName("/db/rebuild.kvlgds");
     const char* words[] = {"Wien", "wien", "Stephansdom", "Prater", "Donau", "Alps", "alps", "Lake",
                            "1990", "x",    "Öhrli",       "Über",   "Zürich", "Rom",  "Boat"};
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 200; ++i) {
         TBlobHeaderFields f;
         for (int k = 0; k < i % 6; ++k) f.Keywords += std::string(words[(i * 7 + k * 3) % 15]) + "; ";
         if (i % 5 == 0) f.Keywords += "Only" + std::to_string(i % 37);

@@ -16,7 +16,11 @@ std::string DocName(int i) {
 
 class Index : public ::testing::Test {
 protected:
-    void SetUp() override { index.OpenIndex(folder / "tv_index", "Index"); }
+    // Written once at the first lookup: the tests add many documents.
+    void SetUp() override {
+        index.OpenIndex(folder / "tv_index", "Index");
+        index.SetLazyWrite(true);
+    }
     TIndexFolder folder;
     TIndex index;
 };
@@ -35,8 +39,8 @@ TEST_F(Index, OpenCreatesEmptyFilesAndResetsSettings) {
 
 TEST_F(Index, The32ndDocumentOfAKeywordOpensASecondBlock) {
     for (int i = 1; i <= 32; ++i) index.AddDocumentText(DocName(i), 0, "", "common word" + std::to_string(i));
-    const TIndexData d = LoadIndexData(index.Paths());
     const int32_t first = *index.FindKeyword("COMMON");
+    const TIndexData d = LoadIndexData(index.Paths());
     const TReferenceBlock& block = d.Blocks[size_t(first)];
     EXPECT_EQ(block.Count, 31);
     ASSERT_NE(block.Next, -1);
@@ -64,6 +68,7 @@ TEST_F(Index, SynonymsShareTheReferencesOfTheirTarget) {
 }
 
 TEST_F(Index, LazyWriteWritesEachFileOnceAtTheEnd) {
+    index.SetLazyWrite(false);
     index.AddDocumentText("d1", 0, "", "before");
     const std::string before = folder.Read("tv_index.ixk");
     index.SetLazyWrite(true);
