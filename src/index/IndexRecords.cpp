@@ -1,6 +1,8 @@
 #include "IndexRecords.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 
 #include "GeoDBTypes.h"
@@ -192,12 +194,29 @@ std::vector<std::string> CheckIndexFiles(const TIndexPaths& paths) {
 
 std::vector<uint8_t> ReadIndexFile(const std::string& file) {
     if (!FileExists(file)) return {};
-    const std::string bytes = ReadWholeFile(file);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) throw EInOutError(file, std::strerror(errno), errno);
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        throw EInOutError(file, "the file could not be read whole");
+    return bytes;
 }
 
 void WriteIndexFile(const std::string& file, const std::vector<uint8_t>& bytes) {
-    WriteFileReplacing(file, std::string(bytes.begin(), bytes.end()));
+    // These are working copies: the database keeps the durable ones, so the
+    // replacement is atomic but not synced.
+    const std::string temp = file + ".tmp~";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    std::error_code ec;
+    if (out) std::filesystem::rename(temp, file, ec);
+    if (!out || ec) {
+        const std::string reason = ec ? ec.message() : std::string(std::strerror(errno));
+        std::filesystem::remove(temp, ec);
+        throw EInOutError(file, reason);
+    }
 }
 
 }  // namespace velmora

@@ -98,7 +98,8 @@ TIndexData LoadIndexData(const TIndexPaths& paths, const std::string& componentN
 std::vector<std::string> CheckIndexFiles(const TIndexPaths& paths);
 
 // Whole index files: a missing file reads as empty; writing replaces the
-// file through a temporary one, so a failed write leaves the old file.
+// file through a temporary one, so a failed write leaves the old file. The
+// files are working copies and are not synced to disk.
 std::vector<uint8_t> ReadIndexFile(const std::string& file);
 void WriteIndexFile(const std::string& file, const std::vector<uint8_t>& bytes);
 

@@ -84,6 +84,12 @@ size_t CharacterCount(std::string_view text) {
 
 std::string LowerKeyword(std::string_view text) {
     std::string out;
+    LowerKeywordInto(text, out);
+    return out;
+}
+
+void LowerKeywordInto(std::string_view text, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     char32_t cp = 0;
     for (size_t pos = 0; pos < text.size();) {
@@ -102,7 +108,6 @@ std::string LowerKeyword(std::string_view text) {
         AppendUtf8(out, TGrep::LowerCodePoint(cp));
         pos += n;
     }
-    return out;
 }
 
 std::string_view TrimBlanks(std::string_view text) {

@@ -19,6 +19,8 @@ char32_t CodePointAt(std::string_view text, size_t pos, bool utf8, size_t& lengt
 size_t CharacterCount(std::string_view text);
 // Lower case as the pattern matcher lowers code points; invalid bytes stay.
 std::string LowerKeyword(std::string_view text);
+// The same into `out` (replaced), reusing its memory.
+void LowerKeywordInto(std::string_view text, std::string& out);
 // Removes leading and trailing bytes up to the blank (blanks and control
 // characters).
 std::string_view TrimBlanks(std::string_view text);

@@ -51,8 +51,8 @@ TIndexSettings TIndexSettings::Defaults() {
 
 bool IsKeyword(TIndexSettings& settings, std::string_view token) {
     if (token.empty()) return false;
-    const std::string lower = LowerKeyword(token);
     if (settings.Mode == kmThesaurus) {
+        const std::string lower = LowerKeyword(token);
         for (TGrep& pattern : settings.Thesaurus)
             if (pattern.Matches(lower)) return true;
         return false;
@@ -61,6 +61,8 @@ bool IsKeyword(TIndexSettings& settings, std::string_view token) {
     const char32_t first = CodePointAt(token, 0, true, n);
     if (first < 256 && !settings.AllowedFirst.test(first)) return false;
     if (CharacterCount(token) < size_t(settings.MinKeywordLength)) return false;
+    if (settings.StopWords.empty()) return true;
+    const std::string lower = LowerKeyword(token);
     for (TGrep& pattern : settings.StopWords)
         if (pattern.Matches(lower)) return false;
     return true;
@@ -96,10 +98,9 @@ void Tokenise(const TIndexSettings& settings, std::string_view document,
             if (c < 256 && settings.Separators.test(c)) {
                 if (!token.empty() && !emit(read)) return;
             } else {
-                std::string ch;
-                AppendUtf8(ch, c);
+                const size_t bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
                 // Once a character does not fit, the rest of the token is dropped.
-                if (!full && token.size() + ch.size() <= kKeywordCapacity) token += ch;
+                if (!full && token.size() + bytes <= kKeywordCapacity) AppendUtf8(token, c);
                 else full = true;
             }
         }

@@ -32,19 +32,25 @@ TKeywordQuery ParseQuery(TIndex& index, std::string_view text) {
 }
 
 std::vector<TReference> QueryReferences(TIndex& index, const TKeywordQuery& query) {
-    std::vector<TReference> rows;
-    if (query.empty()) return rows;
-    std::unordered_set<std::string> listed;
-    TReference r;
-    for (bool more = index.NextReference(query.front(), r); more; more = index.NextReference("", r))
-        if (listed.insert(r.Document).second) rows.push_back({r.Document, r.Description, 0});
+    if (query.empty()) return {};
+    // Document names are unique, so record numbers stand for them here.
+    std::vector<int32_t> rows;
+    std::unordered_set<int32_t> listed;
+    for (const int32_t d : index.DocumentNumbers(query.front()))
+        if (listed.insert(d).second) rows.push_back(d);
     for (size_t k = 1; k < query.size() && !rows.empty(); ++k) {
-        std::unordered_set<std::string> carried;
-        for (bool more = index.NextReference(query[k], r); more; more = index.NextReference("", r))
-            carried.insert(r.Document);
-        std::erase_if(rows, [&](const TReference& row) { return !carried.count(row.Document); });
+        std::vector<int32_t> carried = index.DocumentNumbers(query[k]);
+        // Documents are made in order, so the lists mostly come sorted.
+        if (!std::is_sorted(carried.begin(), carried.end())) std::sort(carried.begin(), carried.end());
+        std::erase_if(rows, [&](int32_t d) { return !std::binary_search(carried.begin(), carried.end(), d); });
     }
-    return rows;
+    std::vector<TReference> out;
+    out.reserve(rows.size());
+    for (const int32_t d : rows) {
+        TDocumentRecord r = index.DocumentRecord(d);
+        out.push_back({std::move(r.Name), std::move(r.Description), 0});
+    }
+    return out;
 }
 
 }  // namespace velmora

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "IndexText.h"
 
@@ -111,9 +110,26 @@ struct TIndex::TBuild {
 struct TIndex::TLookup {
     TIndexData Data;
     std::vector<std::string> Lower;
-    // Every lower-cased keyword followed by a zero byte, for substring search.
-    std::string Text;
-    std::vector<size_t> Starts;
+    // For every run of two and of three bytes after a keyword's first byte:
+    // the keywords holding it, in index order. A search for text further in
+    // a keyword then only looks at the keywords that hold its first bytes.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> Grams;
+    bool GramsMade = false;
+
+    static uint32_t Gram(std::string_view s, size_t at, size_t n) {
+        uint32_t g = uint32_t(n) << 24;
+        for (size_t i = 0; i < n; ++i) g |= uint32_t(static_cast<unsigned char>(s[at + i])) << (8 * i);
+        return g;
+    }
+    void MakeGrams() {
+        for (size_t k = 0; k < Lower.size(); ++k)
+            for (size_t n = 2; n <= 3; ++n)
+                for (size_t at = 1; at + n <= Lower[k].size(); ++at) {
+                    std::vector<uint32_t>& list = Grams[Gram(Lower[k], at, n)];
+                    if (list.empty() || list.back() != k) list.push_back(static_cast<uint32_t>(k));
+                }
+        GramsMade = true;
+    }
 };
 
 TIndex::TIndex(std::string componentName) : name_(std::move(componentName)), settings_(TIndexSettings::Defaults()) {}
@@ -223,26 +239,30 @@ void TIndex::AddDocumentText(const std::string& name, int32_t value, const std::
     if (isNew) build.Data.Documents.push_back({stored, std::string(CutText(description, kDocumentTextCapacity))});
     const int32_t document = it->second;
     // A document made by this call can only meet its own earlier references,
-    // so a set of them replaces walking whole chains.
-    std::unordered_set<uint64_t> seen;
+    // so a list of them replaces walking whole chains; documents are short.
+    std::vector<std::pair<int32_t, int32_t>> seen;  // (first block, value)
+    const auto firstMeeting = [&](int32_t first, int32_t v) {
+        if (std::find(seen.begin(), seen.end(), std::make_pair(first, v)) != seen.end()) return false;
+        seen.emplace_back(first, v);
+        return true;
+    };
     const bool fileValues = value < 0;
+    std::string lower;
     Tokenise(settings_, bytes, [&](std::string_view token, int32_t bytesRead) {
         if (!IsKeyword(settings_, token)) return true;
         if (abort_) return false;
         if (IndexProgress) IndexProgress(*this, 1, std::string(token));
         const int32_t v = fileValues ? bytesRead : value;
-        std::string lower = LowerKeyword(token);
+        LowerKeywordInto(token, lower);
         const int32_t first = build.FirstBlockOf(lower);
         if (first < 0) {
             const int32_t block = build.NewBlock(document, v);
             build.LastOf[size_t(block)] = block;
-            build.InsertKeyword(token, std::move(lower), block);
-            if (isNew) seen.insert(uint64_t(uint32_t(block)) << 32 | uint32_t(v));
+            build.InsertKeyword(token, lower, block);
+            if (isNew) seen.emplace_back(block, v);
             return true;
         }
-        if (isNew ? !seen.insert(uint64_t(uint32_t(first)) << 32 | uint32_t(v)).second
-                  : build.ChainHolds(first, document, v))
-            return true;
+        if (isNew ? !firstMeeting(first, v) : build.ChainHolds(first, document, v)) return true;
         build.AppendReference(first, document, v);
         return true;
     });
@@ -275,12 +295,7 @@ TIndex::TLookup& TIndex::Lookup() {
     Flush();
     auto lookup = std::make_unique<TLookup>();
     lookup->Data = LoadIndexData(paths_, name_);
-    for (const TKeywordRecord& r : lookup->Data.Keywords) {
-        lookup->Lower.push_back(LowerKeyword(r.Keyword));
-        lookup->Starts.push_back(lookup->Text.size());
-        lookup->Text += lookup->Lower.back();
-        lookup->Text.push_back('\0');
-    }
+    for (const TKeywordRecord& r : lookup->Data.Keywords) lookup->Lower.push_back(LowerKeyword(r.Keyword));
     lookup_ = std::move(lookup);
     return *lookup_;
 }
@@ -326,7 +341,7 @@ std::optional<int32_t> TIndex::FindKeyword(std::string_view keyword) {
 int TIndex::SearchKeywords(std::string_view text) {
     searchText_ = std::string(text);
     searchResults_.clear();
-    const TLookup& l = Lookup();
+    TLookup& l = Lookup();
     const std::string needle = LowerKeyword(text);
     if (needle.empty()) return 0;
     // Keywords that begin with the text lie together in the sorted file.
@@ -338,19 +353,17 @@ int TIndex::SearchKeywords(std::string_view text) {
     // Then the keywords holding it further in: the leftmost place counts,
     // equal places keep the index order.
     std::vector<std::pair<size_t, size_t>> inner;  // (place, record)
-    const bool plain = needle.find('\0') == std::string::npos;
-    for (size_t k = 0; k < l.Lower.size();) {
-        size_t place = 0;
-        if (plain) {
-            const size_t at = l.Text.find(needle, l.Starts[k] + 1);
-            if (at == std::string::npos) break;
-            k = size_t(std::upper_bound(l.Starts.begin(), l.Starts.end(), at) - l.Starts.begin()) - 1;
-            place = at - l.Starts[k];
-        } else {
-            place = l.Lower[k].find(needle, 1);
-        }
-        if (place != std::string::npos && place > 0) inner.emplace_back(place, k);
-        ++k;
+    const auto consider = [&](size_t k) {
+        const size_t place = l.Lower[k].find(needle, 1);
+        if (place != std::string::npos) inner.emplace_back(place, k);
+    };
+    if (needle.size() >= 2) {
+        if (!l.GramsMade) l.MakeGrams();
+        const auto it = l.Grams.find(TLookup::Gram(needle, 0, std::min<size_t>(needle.size(), 3)));
+        if (it != l.Grams.end())
+            for (const uint32_t k : it->second) consider(k);
+    } else {
+        for (size_t k = 0; k < l.Lower.size(); ++k) consider(k);
     }
     std::stable_sort(inner.begin(), inner.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -390,6 +403,25 @@ bool TIndex::NextReference(std::string_view keyword, TReference& reference) {
     }
     refBlock_ = -1;
     return false;
+}
+
+std::vector<int32_t> TIndex::DocumentNumbers(std::string_view keyword) {
+    const TLookup& l = Lookup();
+    std::vector<int32_t> out;
+    const std::optional<int32_t> first = FindKeyword(keyword);
+    size_t steps = 0;
+    for (int32_t b = first.value_or(-1); b >= 0 && size_t(b) < l.Data.Blocks.size() && steps++ <= l.Data.Blocks.size();
+         b = l.Data.Blocks[size_t(b)].Next) {
+        const TReferenceBlock& block = l.Data.Blocks[size_t(b)];
+        out.insert(out.end(), block.Documents.begin(), block.Documents.begin() + block.Count);
+    }
+    return out;
+}
+
+TDocumentRecord TIndex::DocumentRecord(int32_t number) {
+    const TLookup& l = Lookup();
+    return number >= 0 && size_t(number) < l.Data.Documents.size() ? l.Data.Documents[size_t(number)]
+                                                                     : TDocumentRecord{};
 }
 
 }  // namespace velmora

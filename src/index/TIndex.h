@@ -138,6 +138,10 @@ public:
     // hold it). With an empty text: the next reference of the same keyword;
     // false after the last.
     bool NextReference(std::string_view keyword, TReference& reference);
+    // The document records a keyword refers to, in reference order (empty
+    // when the index does not hold it), and a document by its record number.
+    std::vector<int32_t> DocumentNumbers(std::string_view keyword);
+    TDocumentRecord DocumentRecord(int32_t number);
 
     // Internal state of building and lookups.
     struct TBuild;
