@@ -235,9 +235,10 @@ void TIndex::AddDocumentText(const std::string& name, int32_t value, const std::
     if (IndexProgress) IndexProgress(*this, 0, name);
     TBuild& build = Build();
     const std::string stored(CutText(name, kDocumentTextCapacity));
-    auto [it, isNew] = build.DocumentOf.emplace(stored, static_cast<int32_t>(build.Data.Documents.size()));
+    const auto inserted = build.DocumentOf.emplace(stored, static_cast<int32_t>(build.Data.Documents.size()));
+    const bool isNew = inserted.second;
     if (isNew) build.Data.Documents.push_back({stored, std::string(CutText(description, kDocumentTextCapacity))});
-    const int32_t document = it->second;
+    const int32_t document = inserted.first->second;
     // A document made by this call can only meet its own earlier references,
     // so a list of them replaces walking whole chains; documents are short.
     std::vector<std::pair<int32_t, int32_t>> seen;  // (first block, value)

@@ -1,6 +1,7 @@
 #include "IndexController.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QTabWidget>
 #include <ctime>
 
@@ -31,6 +32,9 @@ void TIndexController::Connect() {
     menu_.Connect("MenRecreateIndex", [this] { Guarded([this] { MenRecreateIndexClick(); }); });
     panel_->OnCreateIndex = [this] { Guarded([this] { MenRecreateIndexClick(); }); };
     panel_->OnReferenceChosen = [this](int32_t itemId) { Guarded([&] { ShowReference(itemId); }); };
+    auto* help = new QShortcut(QKeySequence::HelpContents, panel_);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(help, &QShortcut::activated, panel_, [this] { main_.ShowHelpTopic(kKeywordIndexHelpTopic); });
 }
 
 void TIndexController::ShowReference(int32_t itemId) {

@@ -10,6 +10,8 @@ namespace velmora {
 class TIndex;
 class TKeywordPanel;
 
+inline constexpr const char* kKeywordIndexHelpTopic = "_keyword_index.htm";
+
 class TIndexController : public TFeatureController {
 public:
     explicit TIndexController(TFrmMain& main);
