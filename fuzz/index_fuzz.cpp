@@ -4,8 +4,6 @@
 // 16-bit lengths first). Whatever they hold, the check and the loader agree
 // (a damaged index is reported, never followed), every lookup ends, and an
 // index that loads stays sound after a document is added to it.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "FuzzFolder.h"
 #include "IndexRecords.h"
 #include "TIndex.h"
 
@@ -22,12 +21,7 @@ namespace {
 using velmora::fuzz::Check;
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "index-fuzz-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) std::abort();
-        return templ + "/";
-    }();
-    return folder;
+    return velmora::fuzz::FuzzFolder("index-fuzz");
 }
 
 void Write(const std::string& file, std::string_view bytes) {

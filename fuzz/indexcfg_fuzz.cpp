@@ -4,8 +4,6 @@
 // configuration runs without access to any file; the document is indexed
 // under it, and the synonym block is applied. The files written are always
 // sound, and the run never reads outside its folder.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "FuzzFolder.h"
 #include "IndexConfiguration.h"
 #include "TGrep.h"
 #include "TIndex.h"
@@ -22,12 +21,7 @@ namespace {
 using velmora::fuzz::Check;
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "indexcfg-fuzz-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) std::abort();
-        return templ + "/";
-    }();
-    return folder;
+    return velmora::fuzz::FuzzFolder("indexcfg-fuzz");
 }
 
 }  // namespace

@@ -126,8 +126,9 @@ std::vector<TSynonymPair> ReadSynonymBlock(std::string_view configuration) {
         if (lower.starts_with("#")) continue;
         const size_t arrow = line.find("->");
         if (arrow == std::string::npos) continue;
-        pairs.push_back({std::string(Trimmed(std::string_view(line).substr(0, arrow))),
-                         std::string(Trimmed(std::string_view(line).substr(arrow + 2)))});
+        TSynonymPair pair{std::string(Trimmed(std::string_view(line).substr(0, arrow))),
+                          std::string(Trimmed(std::string_view(line).substr(arrow + 2)))};
+        if (!pair.Target.empty() && !pair.Synonym.empty()) pairs.push_back(std::move(pair));
     }
     return pairs;
 }

@@ -53,7 +53,8 @@ struct TSynonymPair {
 };
 // The pairs of the synonym block: the lines after one that begins with
 // "/synonyms" up to "/$synonyms" (or the end); each line with "->" gives
-// target -> synonym, both trimmed. Comment lines ("# ...") are skipped.
+// target -> synonym, both trimmed (a side left empty gives no pair).
+// Comment lines ("# ...") are skipped.
 std::vector<TSynonymPair> ReadSynonymBlock(std::string_view configuration);
 
 // Whether `name` matches the file name pattern `pattern` ("*" any run, "?"

@@ -273,7 +273,11 @@ void TIndex::AddDocumentText(const std::string& name, int32_t value, const std::
 void TIndex::AddSynonyms(std::vector<TSynonymRow>& rows) {
     TBuild& build = Build();
     for (TSynonymRow& row : rows) {
-        std::string lower = LowerKeyword(CutText(row.Synonym, kKeywordCapacity));
+        std::string lower = LowerKeyword(CutText(TrimBlanks(row.Synonym), kKeywordCapacity));
+        if (lower.empty()) {  // an empty keyword could never be found
+            row.Result = -2;
+            continue;
+        }
         if (build.FirstBlockOf(lower) >= 0) {
             row.Result = -1;
             continue;
@@ -283,7 +287,7 @@ void TIndex::AddSynonyms(std::vector<TSynonymRow>& rows) {
             row.Result = -2;
             continue;
         }
-        build.InsertKeyword(CutText(row.Synonym, kKeywordCapacity), std::move(lower), first);
+        build.InsertKeyword(CutText(TrimBlanks(row.Synonym), kKeywordCapacity), std::move(lower), first);
         row.Result = 0;
     }
     Changed();

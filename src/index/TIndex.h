@@ -38,7 +38,7 @@ using TUnknownCommandEvent = std::function<void(TIndex& sender, const std::strin
 
 // One row of AddSynonyms: the new keyword, the keyword it stands for, and
 // the result: 0 added, -1 the synonym is already a keyword, -2 the target
-// does not exist.
+// does not exist (nor does an empty synonym get added).
 struct TSynonymRow {
     std::string Synonym;
     std::string Target;

@@ -55,11 +55,12 @@ TEST_F(Index, The32ndDocumentOfAKeywordOpensASecondBlock) {
 
 TEST_F(Index, SynonymsShareTheReferencesOfTheirTarget) {
     index.AddDocumentText("00000001", 0, "Cathedral", "Wien Stephansdom");
-    std::vector<TSynonymRow> rows{{"Vienna", "Wien", 9}, {"Wien", "Vienna", 9}, {"Roma", "Rom", 9}};
+    std::vector<TSynonymRow> rows{{"Vienna", "Wien", 9}, {"Wien", "Vienna", 9}, {"Roma", "Rom", 9}, {" ", "Wien", 9}};
     index.AddSynonyms(rows);
     EXPECT_EQ(rows[0].Result, 0);
     EXPECT_EQ(rows[1].Result, -1) << "Wien is already a keyword";
     EXPECT_EQ(rows[2].Result, -2) << "the target Rom does not exist";
+    EXPECT_EQ(rows[3].Result, -2) << "no empty keyword";
     EXPECT_EQ(AllKeywords(index), (std::vector<std::string>{"Stephansdom", "Vienna", "Wien"}));
     EXPECT_EQ(index.FindKeyword("vienna"), index.FindKeyword("wien"));
     // A later document with the synonym joins the shared chain once.
