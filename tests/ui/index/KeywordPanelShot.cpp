@@ -1,6 +1,6 @@
 // A picture of the keyword panel over the demo database: the index built,
-// "lake" searched, "lake" clicked and "tour" Ctrl-clicked, the one photo
-// that carries both selected. keyword_panel_shot DATA-FOLDER WORK-FOLDER
+// "lake" searched, "lake" clicked and "tour" Ctrl-clicked, and the second
+// of the two photos that carry both clicked, so that the view selects it. keyword_panel_shot DATA-FOLDER WORK-FOLDER
 // FILE.png [LANGUAGE-FILE]; the language file (default English) becomes the
 // active language.
 #include <stdlib.h>
@@ -57,6 +57,7 @@ int main(int argc, char* argv[]) {
     panel.ClickKeyword(RowOf(panel.Keywords(), "lake"), false);
     panel.SetSearchText("");
     panel.ClickKeyword(RowOf(panel.Keywords(), "tour"), true);
+    panel.ClickReference(1);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     return window.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 }
