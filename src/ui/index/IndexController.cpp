@@ -32,6 +32,7 @@ void TIndexController::Connect() {
     menu_.Connect("MenRecreateIndex", [this] { Guarded([this] { MenRecreateIndexClick(); }); });
     panel_->OnCreateIndex = [this] { Guarded([this] { MenRecreateIndexClick(); }); };
     panel_->OnReferenceChosen = [this](int32_t itemId) { Guarded([&] { ShowReference(itemId); }); };
+    panel_->OnError = [this](const std::string& message) { ShowMessageBox(prompt_, message, mtError, {mbOK}); };
     auto* help = new QShortcut(QKeySequence::HelpContents, panel_);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(help, &QShortcut::activated, panel_, [this] { main_.ShowHelpTopic(kKeywordIndexHelpTopic); });

@@ -17,6 +17,15 @@
 
 namespace velmora {
 
+template <class F>
+void TKeywordPanel::Lookup(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        if (OnError) OnError(e.what());
+    }
+}
+
 TKeywordPanel::TKeywordPanel(TBabelfish2000& bf, QWidget* parent) : QWidget(parent), bf_(bf) {
     setObjectName("PanelKeywords");
     searchLabel_ = new QLabel(this);
@@ -118,14 +127,16 @@ void TKeywordPanel::ShowKeywords(int limit) {
     keywords_->clear();
     QStringList words;
     const std::string text = S(search_->text());
-    if (text.empty()) {
-        const int count = index_->KeywordCount();
-        const int shown = limit < 0 ? count : std::min(limit, count);
-        for (int i = 1; i <= shown; ++i) words << Q(index_->KeywordAt(i));
-    } else {
-        const int found = index_->SearchKeywords(text);
-        for (int k = 1; k <= found; ++k) words << Q(index_->SearchResult(k));
-    }
+    Lookup([&] {
+        if (text.empty()) {
+            const int count = index_->KeywordCount();
+            const int shown = limit < 0 ? count : std::min(limit, count);
+            for (int i = 1; i <= shown; ++i) words << Q(index_->KeywordAt(i));
+        } else {
+            const int found = index_->SearchKeywords(text);
+            for (int k = 1; k <= found; ++k) words << Q(index_->SearchResult(k));
+        }
+    });
     keywords_->addItems(words);
 }
 
@@ -153,7 +164,8 @@ void TKeywordPanel::ShowQuery() {
         keywords_->item(i)->setSelected(std::find(query_.begin(), query_.end(), word) != query_.end());
     }
     keywords_->blockSignals(false);
-    const std::vector<TReference> rows = QueryReferences(*index_, query_);
+    std::vector<TReference> rows;
+    Lookup([&] { rows = QueryReferences(*index_, query_); });
     const QColor colour = rows.size() == 1 ? kSingleColour : kListColour;
     QList<QTreeWidgetItem*> items;
     for (const TReference& r : rows) {
@@ -184,8 +196,10 @@ void TKeywordPanel::Restore(const TKeywordPanelState& state) {
     if (!index_) return;
     SetSearchText(state.Search);
     query_.clear();
-    for (const std::string& k : state.Query)
-        if (index_->FindKeyword(k)) query_.push_back(k);
+    Lookup([&] {
+        for (const std::string& k : state.Query)
+            if (index_->FindKeyword(k)) query_.push_back(k);
+    });
     if (query_.empty()) return;
     ShowQuery();
     if (state.ReferenceRow >= 0 && references_->topLevelItemCount() > 1) ClickReference(state.ReferenceRow);

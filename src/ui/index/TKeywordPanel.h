@@ -67,12 +67,17 @@ public:
     std::function<void()> OnCreateIndex;
     // A reference was chosen (click, or the only one left): the entry's ItemId.
     std::function<void(int32_t itemId)> OnReferenceChosen;
+    // A lookup failed (a damaged index): the message.
+    std::function<void(const std::string& message)> OnError;
 
 private:
     void ShowKeywords(int limit);
     void ShowUndefined();
     void ShowQuery();
     void KeywordPressed(QListWidgetItem* item);
+    // Runs a lookup; what it raises goes to OnError.
+    template <class F>
+    void Lookup(F&& f);
 
     TBabelfish2000& bf_;
     TIndex* index_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "BlobHeaderFields.h"
+#include "DocumentNames.h"
 #include "DatabaseController.h"
 #include "IndexController.h"
 #include "KVL_GeoDB.h"
@@ -100,6 +101,17 @@ TEST_F(KeywordPanel, FindsNarrowsAndSelectsEntries) {
     EXPECT_EQ(panel.SearchField().text(), "a");
     EXPECT_EQ(panel.References().headerItem()->text(0), "Prater");
     EXPECT_EQ(Refs(panel.References()), QStringList{"00000002"});
+
+    // A damaged keyword file is reported when the index is shown.
+    TGeoDB& db = window->GeoDB1();
+    const int n = FindDocument(db, kIndexKeywordsName, btSystem);
+    TMemoryStream bytes;
+    TBlobHeader header;
+    ASSERT_TRUE(db.RetrieveBLOB(n, bytes, header));
+    bytes.Data[0] = 60;
+    db.UpdateBlobFromStream(n, kIndexKeywordsName, bytes, FieldsOf(db.GetEntry(n)), header);
+    window->Index().LoadKeywordIndex();
+    EXPECT_NE(prompt.MessageTexts().back().find("damaged"), std::string::npos) << prompt.MessageTexts().back();
     Quit(*window);
 }
 
