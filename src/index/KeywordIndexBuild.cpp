@@ -141,7 +141,7 @@ TKeywordIndexResult BuildKeywordIndex(const TKeywordIndexContext& c,
         ReadSynonymBlock(std::string_view(reinterpret_cast<const char*>(config.data()), config.size()));
 
     const int total = c.Db.NumEntries();
-    index.IndexProgress = [&](TIndex&, int kind, const std::string&) {
+    index.IndexProgress = [&](TIndex&, int kind, std::string_view) {
         if (kind != 0) return;
         ++result.Documents;
         if (c.OnProgress) c.OnProgress(result.Documents, total);

@@ -252,7 +252,7 @@ void TIndex::AddDocumentText(const std::string& name, int32_t value, const std::
     Tokenise(settings_, bytes, [&](std::string_view token, int32_t bytesRead) {
         if (!IsKeyword(settings_, token)) return true;
         if (abort_) return false;
-        if (IndexProgress) IndexProgress(*this, 1, std::string(token));
+        if (IndexProgress) IndexProgress(*this, 1, token);
         const int32_t v = fileValues ? bytesRead : value;
         LowerKeywordInto(token, lower);
         const int32_t first = build.FirstBlockOf(lower);

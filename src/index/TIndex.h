@@ -32,7 +32,7 @@ namespace velmora {
 class TIndex;
 
 // kind 0: a document begins (text: its name); kind 1: a keyword is recorded.
-using TIndexProgressEvent = std::function<void(TIndex& sender, int kind, const std::string& text)>;
+using TIndexProgressEvent = std::function<void(TIndex& sender, int kind, std::string_view text)>;
 // A configuration line that is no command of the engine (trimmed, as written).
 using TUnknownCommandEvent = std::function<void(TIndex& sender, const std::string& line)>;
 
