@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "CliDatabase.h"
+#include "CliWorkFolder.h"
 #include "KVL_GeoDB.h"
 #include "PhotoDates.h"
 #include "PhotoImport.h"
@@ -19,32 +20,6 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folder that the import and the thumbnails write their scaled copies to
-// before they are stored: velmora-cli has no settings to name one, so each
-// run gets a private folder that is gone when the command ends.
-class TWorkFolder {
-public:
-    TWorkFolder() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-cli-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw ECliFailure("cannot create a temporary folder in " +
-                              Quoted(fs::temp_directory_path().string()));
-        path_ = pattern + "/";
-    }
-    ~TWorkFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TWorkFolder(const TWorkFolder&) = delete;
-    TWorkFolder& operator=(const TWorkFolder&) = delete;
-
-    // With a trailing separator.
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // FILES must all be readable files before anything is written.
 std::vector<std::string> RequireFiles(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include "DbCommands.h"
 #include "DemoCommand.h"
 #include "FlagCommands.h"
+#include "IndexCommands.h"
 #include "MapCommands.h"
 #include "PhotoCommands.h"
 #include "PosDataCommands.h"
@@ -21,6 +22,7 @@ constexpr TGroupGetter kGroups[] = {
     DbCommandGroup,
     FilterCommandGroup,
     FlagCommandGroup,
+    IndexCommandGroup,
     MapCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,

@@ -41,18 +41,18 @@ constexpr const char* kMapName = "Demo lake map";
 struct TDemoCaption {
     int Photo;  // 0-based
     const char* Caption;
-    const char* Keywords;
+    const char* Keywords;  // separated by ";" as the keyword index's default configuration cuts them
 };
 // clang-format off
 constexpr TDemoCaption kCaptions[] = {
-    {0, "Dawn at the north shore", "lake dawn shore"},
-    {3, "Mist over the water", "lake mist morning"},
-    {7, "Pines on the east bay", "forest pines bay"},
-    {11, "The long bridge", "bridge lake"},
-    {15, "Halfway round", "lake tour"},
-    {19, "South beach", "beach sand lake"},
-    {24, "Boats at the west jetty", "boats jetty"},
-    {29, "Back at the start", "lake tour shore"},
+    {0, "Dawn at the north shore", "lake; dawn; shore"},
+    {3, "Mist over the water", "lake; mist; morning"},
+    {7, "Pines on the east bay", "forest; pines; bay"},
+    {11, "The long bridge", "bridge; lake"},
+    {15, "Halfway round", "lake; tour"},
+    {19, "South beach", "beach; sand; lake"},
+    {24, "Boats at the west jetty", "boats; jetty"},
+    {29, "Back at the start", "lake; tour; shore"},
 };
 // clang-format on
 

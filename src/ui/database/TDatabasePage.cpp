@@ -181,7 +181,7 @@ TDatabasePage::TDatabasePage(TBabelfish2000& bf, TGeoDB& db, std::function<TView
     for (QAbstractScrollArea* area : preview_->findChildren<QAbstractScrollArea*>())
         area->viewport()->installEventFilter(this);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* split = split_ = new QSplitter(Qt::Horizontal, this);
     split->setObjectName("SplitDatabase");
     split->addWidget(grid_);
     split->addWidget(preview_);
@@ -197,6 +197,13 @@ TDatabasePage::TDatabasePage(TBabelfish2000& bf, TGeoDB& db, std::function<TView
             });
     ShowCount();
     SetColumnSet(csAllEntries);
+}
+
+void TDatabasePage::AddSidePanel(QWidget* panel) {
+    split_->insertWidget(0, panel);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 3);
+    split_->setStretchFactor(2, 1);
 }
 
 QWidget* TDatabasePage::CreateBar() {

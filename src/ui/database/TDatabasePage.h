@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QTimer;
 
@@ -131,6 +132,8 @@ public:
     TEntryPreview& Preview() const { return *preview_; }
     // Where images are copied to be previewed.
     void SetWorkDir(std::function<std::string()> workDir);
+    // Puts another feature's panel (the keyword panel) left of the grid.
+    void AddSidePanel(QWidget* panel);
 
     // The user rebuilt the view (filter chosen, search run).
     std::function<void(int index)> OnFilterChosen;
@@ -166,6 +169,7 @@ private:
     QLabel* count_;
     QTableView* grid_;
     TEntryPreview* preview_;
+    QSplitter* split_;
     TGrep grep_{"GrepDatabase"};
     TViewHistory history_;
     bool filling_ = false;

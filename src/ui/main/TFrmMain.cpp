@@ -18,6 +18,7 @@
 #include "CalibrationController.h"
 #include "DatabaseController.h"
 #include "GeotagController.h"
+#include "IndexController.h"
 #include "HelpTopics.h"
 #include "LanguageFiles.h"
 #include "LayoutUpgrade.h"
@@ -99,6 +100,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     positions_->Connect();
     geotag_->Connect();
     calibration_->Connect();
+    index_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -128,6 +130,7 @@ void TFrmMain::CreatePages() {
     positions_ = std::make_unique<TPositionController>(*this);
     geotag_ = std::make_unique<TGeotagController>(*this);
     calibration_ = std::make_unique<TCalibrationController>(*this);
+    index_ = std::make_unique<TIndexController>(*this);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");
@@ -198,6 +201,7 @@ void TFrmMain::FormShow() {
     Guarded(*prompt_, [&] { ok = session_->Show(); });
     InstallQtTranslations(bf_->LanguageCode());
     if (geoDB1_.IsOpen()) album_->LoadThumbnails();
+    if (geoDB1_.IsOpen()) index_->DatabaseOpened();
     ApplyDatabaseState();
     if (ok) RestoreViewSettings();
     UpdateCaption();
@@ -370,11 +374,13 @@ void TFrmMain::DatabaseOpened() {
     database_->Page().FitColumns();
     ApplyUserMode();
     maps_->ShowTimeZoneMap();
+    index_->DatabaseOpened();
 }
 
 void TFrmMain::DatabaseClosed() {
     album_->DatabaseClosed();
     database_->DatabaseClosed();
+    index_->DatabaseClosed();
     ApplyDatabaseState();
     UpdateCaption();
     ApplyUserMode();

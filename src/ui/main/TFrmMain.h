@@ -29,6 +29,7 @@ class TCalibrationController;
 class TDatabaseController;
 class TFrmHelp;
 class TGeotagController;
+class TIndexController;
 class TMainMenu;
 class TMapController;
 class TPhotoController;
@@ -67,6 +68,7 @@ public:
     TGeotagController& Geotag() { return *geotag_; }
     TMapController& Maps() { return *maps_; }
     TCalibrationController& Calibration() { return *calibration_; }
+    TIndexController& Index() { return *index_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -132,6 +134,7 @@ private:
     std::unique_ptr<TPositionController> positions_;
     std::unique_ptr<TGeotagController> geotag_;
     std::unique_ptr<TCalibrationController> calibration_;
+    std::unique_ptr<TIndexController> index_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;
