@@ -16,7 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::string_view kNotApplicable = "(n/a)";
 constexpr double kDateUnknown = -9999.0;
 
 std::string Digits8(long long value) {

@@ -12,6 +12,10 @@
 
 namespace velmora {
 
+// The cell of a column that means nothing for the entry's kind; shown in
+// the language of the view (the key of its translation).
+inline constexpr std::string_view kNotApplicable = "(n/a)";
+
 class TGeoDB;
 class TGrep;
 

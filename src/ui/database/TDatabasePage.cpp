@@ -1,4 +1,5 @@
 #include "TDatabasePage.h"
+#include "QtText.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -124,9 +125,9 @@ QVariant TViewRowsModel::data(const QModelIndex& index, int role) const {
     const std::string& cell = Row(index.row())[static_cast<size_t>(index.column())];
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromStdString(cell);
+            return cell == kNotApplicable ? Q(bf_.Translate(kNotApplicable)) : Q(cell);
         case Qt::ForegroundRole:
-            if (cell == "(n/a)") return ToQColor(kNotApplicableColour);
+            if (cell == kNotApplicable) return ToQColor(kNotApplicableColour);
             return {};
         case Qt::TextAlignmentRole:
             if (index.column() == kSizeColumn) return int(Qt::AlignRight | Qt::AlignVCenter);
