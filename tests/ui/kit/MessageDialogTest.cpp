@@ -1,12 +1,14 @@
 // The message dialog on screen: captions, Enter and Escape, closing, width,
 // position, the Help button, and the Qt prompt around it.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include "QtTranslations.h"
 #include "ShellFixture.h"
 #include "TFrmMessageDialog.h"
 #include "TQtPrompt.h"
@@ -139,6 +141,17 @@ TEST(QtPrompt, ShowMessageBoxUsesTheTranslatorsLanguage) {
     EXPECT_EQ(ShowMessageBox(prompt, "Programm beenden?", mtCustom, {mbYes, mbNo}), mrNo);
     EXPECT_EQ(title, "Velmora");
     EXPECT_EQ(noCaption, "&Nein");
+}
+
+// File dialogs and standard buttons come from Qt: they speak the language
+// chosen for the program too.
+TEST(QtPrompt, QtsOwnTextsFollowTheLanguage) {
+    ASSERT_TRUE(InstallQtTranslations(TBabelfish2000::lcGerman)) << "qt6-translations-l10n installed?";
+    QDialogButtonBox german(QDialogButtonBox::Cancel);
+    EXPECT_EQ(german.button(QDialogButtonBox::Cancel)->text().remove('&'), "Abbrechen");
+    EXPECT_FALSE(InstallQtTranslations(TBabelfish2000::lcEnglish));
+    QDialogButtonBox english(QDialogButtonBox::Cancel);
+    EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text().remove('&'), "Cancel");
 }
 
 TEST(QtPrompt, NameFilters) {

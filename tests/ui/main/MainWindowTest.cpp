@@ -11,13 +11,14 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
+#include <QDialog>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
 
-#include "DatabaseController.h"
-#include "TPhotoAlbumPage.h"
 #include "AlbumController.h"
+#include "DatabaseController.h"
 #include "MapController.h"
 #include "AppSession.h"
 #include "KVL_GeoDB.h"
@@ -26,7 +27,9 @@
 #include "ShellFiles.h"
 #include "ShellFixture.h"
 #include "TDatabasePage.h"
+#include "TFrmHelp.h"
 #include "TFrmMain.h"
+#include "TPhotoAlbumPage.h"
 #include "TQSettingsStore.h"
 
 namespace velmora::test {
@@ -155,6 +158,30 @@ TEST_F(MainWindow, ToolbarButtonsHaveTranslatedTipsAndFollowTheirCommands) {
     }
     EXPECT_GT(buttons, 3);
     EXPECT_FALSE(window->findChild<QAction*>("MenPhotoImpFiles")->isEnabled()) << "no database open";
+    Quit(*window);
+}
+
+// A modal dialog blocks every other window: help asked for from it must be
+// its own child to be read and closed; later help belongs to the main window.
+TEST_F(MainWindow, HelpFromAModalDialogIsItsChild) {
+    auto window = Start();
+    TFrmHelp* help = nullptr;
+    {
+        QDialog dialog(window.get());
+        dialog.setModal(true);
+        QTimer::singleShot(0, &dialog, [&] {
+            window->ShowHelpTopic("_prog_options.htm");
+            help = window->findChild<TFrmHelp*>();
+            EXPECT_TRUE(help != nullptr && help->parentWidget() == &dialog && help->isVisible());
+            dialog.reject();
+        });
+        dialog.exec();
+        ASSERT_NE(help, nullptr);
+    }
+    window->ShowHelpTopic("_prog_options.htm");
+    help = window->findChild<TFrmHelp*>();
+    ASSERT_NE(help, nullptr) << "the first went with its dialog; a new one is made";
+    EXPECT_EQ(help->parentWidget(), window.get());
     Quit(*window);
 }
 
