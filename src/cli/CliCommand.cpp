@@ -20,6 +20,11 @@ bool AsksForHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+// A group of one command without a name of its own: "velmora-cli geotag DB ...".
+bool IsSingleCommand(const TCliGroup& group) {
+    return group.Commands.size() == 1 && group.Commands.front().Name.empty();
+}
+
 std::string CommandHelp(const TCliGroup& group, const TCliCommand& command) {
     // The summary is a list item in the group's usage and a sentence here.
     std::string sentence = command.Summary + ".";
@@ -45,9 +50,10 @@ bool IsVariadic(const std::string& positional) {
 
 std::string TCliCommand::Synopsis() const {
     std::string s = Name;
-    for (const auto& p : Positionals) s += " " + p;
+    const auto add = [&s](const std::string& word) { s += (s.empty() ? "" : " ") + word; };
+    for (const auto& p : Positionals) add(p);
     for (const auto& o : Options)
-        s += " [--" + o.Name + (o.ValueName.empty() ? "" : " " + o.ValueName) + "]" + (o.Repeatable ? "..." : "");
+        add("[--" + o.Name + (o.ValueName.empty() ? "" : " " + o.ValueName) + "]" + (o.Repeatable ? "..." : ""));
     return s;
 }
 
@@ -104,6 +110,7 @@ std::string CliMessagePrefix(std::string_view command) {
 }
 
 std::string GroupUsage(const TCliGroup& group) {
+    if (IsSingleCommand(group)) return CommandHelp(group, group.Commands.front());
     std::string text = "usage: " + std::string(kProgram) + " " + group.Name + " COMMAND ARGUMENTS\n" +
                        "       " + kProgram + " " + group.Name + " COMMAND --help\n\n" + group.Summary +
                        "\n\nCommands:\n";
@@ -122,27 +129,30 @@ int RunCliGroup(const TCliGroup& group, const std::vector<std::string>& args, st
                 std::ostream& err) {
     const std::string prefix = std::string(kProgram) + ": ";
     if (args.empty()) {
-        err << prefix << group.Name << ": missing command\n" << GroupUsage(group);
+        err << prefix << group.Name << (IsSingleCommand(group) ? ": missing arguments\n" : ": missing command\n")
+            << GroupUsage(group);
         return kExitError;
     }
     if (IsHelp(args[0])) {
         out << GroupUsage(group);
         return kExitOk;
     }
-    auto it = std::find_if(group.Commands.begin(), group.Commands.end(),
-                           [&](const TCliCommand& c) { return c.Name == args[0]; });
+    const bool single = IsSingleCommand(group);
+    auto it = single ? group.Commands.begin()
+                     : std::find_if(group.Commands.begin(), group.Commands.end(),
+                                    [&](const TCliCommand& c) { return c.Name == args[0]; });
     if (it == group.Commands.end()) {
         err << prefix << group.Name << ": unknown command \"" << args[0] << "\"\n"
             << "Run \"" << kProgram << " " << group.Name << " --help\" for the list of commands.\n";
         return kExitError;
     }
     const TCliCommand& command = *it;
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    const std::vector<std::string> rest(args.begin() + (single ? 0 : 1), args.end());
     if (AsksForHelp(rest)) {
         out << CommandHelp(group, command);
         return kExitOk;
     }
-    const std::string where = CliMessagePrefix(group.Name + " " + command.Name);
+    const std::string where = CliMessagePrefix(single ? group.Name : group.Name + " " + command.Name);
     try {
         return command.Run(ParseCliArgs(command, rest), out, err);
     } catch (const ECliUsage& e) {

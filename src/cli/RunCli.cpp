@@ -7,6 +7,7 @@
 #include "DbCommands.h"
 #include "DemoCommand.h"
 #include "FlagCommands.h"
+#include "GeotagCommand.h"
 #include "IndexCommands.h"
 #include "MapCommands.h"
 #include "PhotoCommands.h"
@@ -22,6 +23,7 @@ constexpr TGroupGetter kGroups[] = {
     DbCommandGroup,
     FilterCommandGroup,
     FlagCommandGroup,
+    GeotagCommandGroup,
     IndexCommandGroup,
     MapCommandGroup,
     PhotoCommandGroup,

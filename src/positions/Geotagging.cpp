@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "DocumentKinds.h"
@@ -72,6 +73,29 @@ int PairPhotoWithTrack(const std::vector<TTrackPoint>& track, double photoTime, 
     return beforeRow > 0 && afterRow > 0 ? beforeRow : 0;
 }
 
+TTrackTimeIndex::TTrackTimeIndex(const std::vector<TTrackPoint>& track) {
+    byTime_.reserve(track.size());
+    for (size_t i = 0; i < track.size(); ++i)
+        if (!std::isnan(track[i].Time)) byTime_.emplace_back(track[i].Time, static_cast<int>(i) + 1);
+    std::sort(byTime_.begin(), byTime_.end());
+}
+
+int TTrackTimeIndex::Pair(double photoTime, int shiftSeconds, int toleranceSeconds) const {
+    const double t = photoTime + shiftSeconds * kSecond;
+    const double tol = toleranceSeconds * kSecond;
+    const auto firstAt = [this](double time) {
+        return std::lower_bound(byTime_.begin(), byTime_.end(), std::make_pair(time, 0));
+    };
+    // The first point at or after t; of equal times the first row.
+    const auto after = firstAt(t);
+    if (after == byTime_.end() || !(std::fabs(t - after->first) < tol)) return 0;
+    // The last time before t, and of that time the first row.
+    if (after == byTime_.begin()) return 0;
+    const auto before = firstAt(std::prev(after)->first);
+    if (!(std::fabs(t - before->first) < tol)) return 0;
+    return before->second;
+}
+
 bool InterpolateTrack(const std::vector<TTrackPoint>& track, int before, double photoTime, int shiftSeconds,
                       TTrackPoint& position) {
     if (before < 1 || static_cast<size_t>(before) >= track.size()) return false;
@@ -110,6 +134,15 @@ TAssignPreview PreviewPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes
     return preview;
 }
 
+int WritePhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes) {
+    int written = 0;
+    TLazyWriteBatch batch(db);
+    for (const TPhotoFix& fix : fixes)
+        if (AssignPhotoPosition(db, fix.Name, fix.Lat, fix.Long, fix.Altitude)) ++written;
+    batch.Commit();
+    return written;
+}
+
 int AssignPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes, IPrompt& prompt, TBabelfish2000& bf) {
     const TAssignPreview preview = PreviewPhotoFixes(db, fixes);
     if (preview.Positioned == 0) {
@@ -121,13 +154,7 @@ int AssignPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes, IPrompt& p
         ShowMessageBox(prompt, bf.TranslateCount("MSG_ASSIGN_REPLACES_POSITIONS", preview.Positioned, {replacing}),
                        mtConfirmation, {mbYes, mbNo}) != mrYes)
         return 0;
-    int written = 0;
-    {
-        TLazyWriteBatch batch(db);
-        for (const TPhotoFix& fix : fixes)
-            if (AssignPhotoPosition(db, fix.Name, fix.Lat, fix.Long, fix.Altitude)) ++written;
-        batch.Commit();
-    }
+    const int written = WritePhotoFixes(db, fixes);
     ShowMessageBox(prompt, bf.TranslateCount("MSG_POSITIONS_ASSIGNED", written, {replacing}), mtInformation,
                    {mbOK});
     return written;

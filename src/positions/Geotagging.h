@@ -5,6 +5,7 @@
 // nearest in time. No window here.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PosDataTable.h"
@@ -35,6 +36,20 @@ std::vector<TTrackPoint> TrackFromTable(const TPosDataTable& table, TBabelfish20
 int PairPhotoWithTrack(const std::vector<TTrackPoint>& track, double photoTime, int shiftSeconds,
                        int toleranceSeconds);
 
+// The same pairing for many photos over one track: the track's times are
+// sorted once, and each photo then takes two binary searches instead of a
+// pass over the whole track. Pair gives exactly PairPhotoWithTrack's answer,
+// ties included (of equal times the first row wins).
+class TTrackTimeIndex {
+public:
+    TTrackTimeIndex() = default;
+    explicit TTrackTimeIndex(const std::vector<TTrackPoint>& track);
+    int Pair(double photoTime, int shiftSeconds, int toleranceSeconds) const;
+
+private:
+    std::vector<std::pair<double, int>> byTime_;  // time and 1-based row, sorted
+};
+
 // The position at the shifted photo time between row `before` and the row
 // after it. False when `before` has no following row or a cell does not read.
 bool InterpolateTrack(const std::vector<TTrackPoint>& track, int before, double photoTime, int shiftSeconds,
@@ -60,6 +75,10 @@ struct TAssignPreview {
     int Replacing = 0;
 };
 TAssignPreview PreviewPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes);
+
+// Writes every fix with AssignPhotoPosition in one batch, asking nothing.
+// Returns the number of photo entries written.
+int WritePhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes);
 
 // The command both positioning windows run: says when nothing would be
 // written (MSG_NO_POSITIONS_TO_ASSIGN), asks before replacing positions

@@ -18,6 +18,7 @@ void TTrackPositioning::SetPhotos(TGeoDB& db, const std::vector<int>& entries) {
 void TTrackPositioning::SetTrack(TPosDataTable table, TBabelfish2000& translator) {
     table_ = std::move(table);
     track_ = TrackFromTable(table_, translator);
+    trackTimes_ = TTrackTimeIndex(track_);
     hasHeight_ = FindPosDataColumns(table_, translator).Height >= 0;
     // Row numbers of the old track mean nothing in the new one.
     for (TPositionedPhoto& p : photos_) p.Ref = 0;
@@ -31,7 +32,7 @@ int TTrackPositioning::Recalculate() {
     pairedShift_ = shift_;
     int paired = 0;
     for (TPositionedPhoto& p : photos_) {
-        p.Ref = PairPhotoWithTrack(track_, p.Time, shift_, tolerance_);
+        p.Ref = trackTimes_.Pair(p.Time, shift_, tolerance_);
         if (p.Ref > 0) ++paired;
     }
     return paired;
@@ -67,6 +68,7 @@ void TTrackPositioning::Clear() {
     photos_.clear();
     table_ = TPosDataTable();
     track_.clear();
+    trackTimes_ = TTrackTimeIndex();
     hasHeight_ = false;
 }
 

@@ -65,6 +65,7 @@ private:
     std::vector<TPositionedPhoto> photos_;
     TPosDataTable table_;
     std::vector<TTrackPoint> track_;
+    TTrackTimeIndex trackTimes_;
     bool hasHeight_ = false;
     int shift_ = 0;
     int pairedShift_ = 0;  // the shift of the last Recalculate

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "DocumentKinds.h"
@@ -45,6 +46,30 @@ TEST(Geotagging, PairingRule) {
         EXPECT_EQ(PairPhotoWithTrack(track, kT0 + c.PhotoSecond * kSecond, c.Shift, c.Tolerance), c.Row) << c.What;
     // 100 s after one point and 150 s before the next: beyond 120 s on one side.
     EXPECT_EQ(PairPhotoWithTrack(Track({0, 250}), kT0 + 100 * kSecond, 0, 120), 0);
+}
+
+// The sorted index answers as the plain scan does on random tracks: points
+// out of order, repeated times, gaps, and photos before, between, on and
+// after the points.
+TEST(Geotagging, TimeIndexPairsAsTheScanDoes) {
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 300; ++round) {
+        std::uniform_int_distribution<int> count(0, 40), second(-600, 3600), tolerance(15, 600),
+            shift(-120, 120);
+        std::vector<TTrackPoint> track(static_cast<size_t>(count(random)));
+        for (TTrackPoint& p : track) {
+            // Coarse times make equal times common.
+            p.Time = kT0 + (second(random) / 30) * 30 * kSecond;
+        }
+        const TTrackTimeIndex index(track);
+        for (int k = 0; k < 40; ++k) {
+            const double photo = kT0 + second(random) * kSecond;
+            const int s = shift(random), tol = tolerance(random);
+            ASSERT_EQ(index.Pair(photo, s, tol), PairPhotoWithTrack(track, photo, s, tol))
+                << "round " << round << ", photo " << k;
+        }
+    }
+    EXPECT_EQ(TTrackTimeIndex().Pair(kT0, 0, 120), 0) << "no track, no pair";
 }
 
 TEST(Geotagging, InterpolationBetweenThePairedRows) {
