@@ -1,5 +1,6 @@
 // The prompt of velmora-cli: what it writes and how it answers, and its
 // built-in English texts.
+#include <filesystem>
 #include <sstream>
 
 #include "CliFixture.h"
@@ -60,7 +61,7 @@ TEST(CliPromptTest, TextPromptsTakeTheCommandLineAnswerAndDialogsAreCancelled) {
 TEST(CliPromptTest, BuiltInTextsAgreeWithTheInstalledEnglishLanguageFile) {
     TBabelfish2000 builtIn("Velmora"), installed("Velmora");
     builtIn.LoadTranslations(kCliFallbackTexts);
-    LoadLanguageFile(installed, std::string(VELMORA_DATA_DIR) + "/velmora.language.english");
+    LoadLanguageFile(installed, (std::filesystem::path(VELMORA_DATA_DIR) / "velmora.language.english").string());
     ASSERT_FALSE(builtIn.Keys().empty());
     for (const std::string& key : builtIn.Keys()) {
         SCOPED_TRACE(key);
