@@ -47,10 +47,7 @@ std::optional<TTrackPoint> TTrackPositioning::Position(size_t index) const {
 }
 
 int TTrackPositioning::Assign(TGeoDB& db) const {
-    int written = 0;
-    for (const TPhotoFix& fix : Fixes())
-        if (AssignPhotoPosition(db, fix.Name, fix.Lat, fix.Long, fix.Altitude)) ++written;
-    return written;
+    return WritePhotoFixes(db, Fixes());
 }
 
 std::vector<TPhotoFix> TTrackPositioning::Fixes() const {
