@@ -59,7 +59,7 @@ std::unique_ptr<TIndex> LoadKeywordIndex(TGeoDB& db, const std::string& workDir)
 void AddMetaInformation(TIndex& index, TGeoDB& db, const std::string& line,
                         const std::function<void()>& afterEntry = {});
 
-// The lines of the window "Errors in Specification of Synonyms", through
+// The lines of the synonym error window, through
 // the translator's message keys (synonym "X" already exists as a regular
 // keyword; target keyword "X" does not exist).
 using TTranslate = std::function<std::string(std::string_view key, const std::vector<std::string>& params)>;

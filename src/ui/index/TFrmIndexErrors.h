@@ -1,6 +1,6 @@
 #pragma once
-// A read-only text window for the problems of an index build ("Errors in
-// Specification of Synonyms").
+// A read-only text window for the problems of an index build, such as the
+// synonyms that could not be added.
 #include <QDialog>
 #include <string>
 #include <vector>
