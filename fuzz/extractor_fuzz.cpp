@@ -51,9 +51,7 @@ TOutcome RunOnce(velmora::TExtractor& x, std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const size_t zero = bytes.find('\0');
-    const std::string_view script = bytes.substr(0, zero);
-    std::string_view lines = zero == std::string_view::npos ? std::string_view() : bytes.substr(zero + 1);
+    auto [script, lines, hasLines] = velmora::fuzz::SplitAtZero(bytes);
 
     velmora::TExtractor x("Fuzz");
     x.SetCommands(script);

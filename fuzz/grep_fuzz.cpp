@@ -38,10 +38,7 @@ std::string Quote(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    const size_t zero = bytes.find('\0');
-    const std::string_view pattern = bytes.substr(0, zero);
-    const std::string_view text =
-        zero == std::string_view::npos ? std::string_view() : bytes.substr(zero + 1);
+    const auto [pattern, text, hasText] = velmora::fuzz::SplitAtZero(bytes);
     const bool ignoreCase = data[0] & 1;
     const int startPos = data[0] >> 1;
 

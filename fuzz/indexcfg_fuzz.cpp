@@ -28,9 +28,7 @@ const std::string& Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const size_t zero = bytes.find('\0');
-    const std::string_view configuration = bytes.substr(0, zero);
-    const std::string_view document = zero == std::string_view::npos ? std::string_view() : bytes.substr(zero + 1);
+    const auto [configuration, document, hasDocument] = velmora::fuzz::SplitAtZero(bytes);
 
     velmora::TIndex index;
     index.OpenIndex(Folder() + "idx", "Index");

@@ -21,9 +21,7 @@ using velmora::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const size_t zero = input.find('\0');
-    const std::string_view pattern = input.substr(0, zero);
-    const std::string_view text = zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
+    const auto [pattern, text, hasText] = velmora::fuzz::SplitAtZero(input);
     for (const int year : {2026, 1, 9999}) {
         int err = 42;
         double v = 0;

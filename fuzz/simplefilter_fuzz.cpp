@@ -27,11 +27,9 @@ using velmora::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const size_t zero = bytes.find('\0');
-    const std::string_view filterText = bytes.substr(0, zero);
+    auto [filterText, rest, hasLines] = velmora::fuzz::SplitAtZero(bytes);
     std::vector<std::string> lines;
-    if (zero != std::string_view::npos) {
-        std::string_view rest = bytes.substr(zero + 1);
+    if (hasLines) {
         while (lines.size() < 64) {
             const size_t end = rest.find('\n');
             lines.emplace_back(rest.substr(0, end));

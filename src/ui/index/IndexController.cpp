@@ -4,6 +4,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <ctime>
+#include <functional>
 
 #include "AppSession.h"
 #include "DatabaseController.h"
@@ -20,6 +21,22 @@
 #include "TKeywordPanel.h"
 
 namespace velmora {
+
+namespace {
+
+// Runs its action when it goes out of scope, thrown through or not.
+class TAfterBuild {
+public:
+    explicit TAfterBuild(std::function<void()> action) : action_(std::move(action)) {}
+    ~TAfterBuild() { action_(); }
+    TAfterBuild(const TAfterBuild&) = delete;
+    TAfterBuild& operator=(const TAfterBuild&) = delete;
+
+private:
+    std::function<void()> action_;
+};
+
+}  // namespace
 
 TIndexController::TIndexController(TFrmMain& main) : TFeatureController(main) {
     panel_ = new TKeywordPanel(bf_);
@@ -65,25 +82,24 @@ void TIndexController::MenRecreateIndexClick() {
     // The files are replaced: the open index must let go of them first.
     panel_->Clear();
     index_.reset();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     TKeywordIndexResult result;
-    try {
+    {
+        // However the build ends: the cursor and the bar come back, and the
+        // index (the new one, or the old one after a failure) is opened again.
+        const TAfterBuild after([this] {
+            main_.ShowProgress(0);
+            QApplication::restoreOverrideCursor();
+            LoadKeywordIndex();
+        });
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         TKeywordIndexContext context{geoDB1_, session_.WorkDir(), homeDir_, UnixToOleLocal(std::time(nullptr)),
                                      [this](int done, int total) {
                                          main_.ShowProgress(total > 0 ? done * 100 / total : 0);
                                      },
                                      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }};
         result = BuildKeywordIndex(context);
-    } catch (...) {
-        main_.ShowProgress(0);
-        QApplication::restoreOverrideCursor();
-        LoadKeywordIndex();
-        throw;
     }
-    main_.ShowProgress(0);
-    QApplication::restoreOverrideCursor();
     ReportBuild(result);
-    LoadKeywordIndex();
     panel_->Restore(state);
 }
 

@@ -260,12 +260,17 @@ void TAlbumController::SyncStripBars() {
     mapStripBar_->Sync();
 }
 
-void TAlbumController::ShowPhotoInPanel(int entry) {
-    if (!geoDB1_.IsOpen() || entry < 1 || entry > geoDB1_.NumEntries()) return;
+bool TAlbumController::IsPhotoEntry(int entry) const {
+    if (!geoDB1_.IsOpen() || entry < 1 || entry > geoDB1_.NumEntries()) return false;
     const TGeoDBEntry e = geoDB1_.GetEntry(entry);
+    return e.ItemType == itBLOB && e.Tag == btPhoto;
+}
+
+void TAlbumController::ShowPhotoInPanel(int entry) {
     // Selecting a thumbnail, a track or a map elsewhere leaves the album's
     // photo as it was.
-    if (e.ItemType != itBLOB || e.Tag != btPhoto) return;
+    if (!IsPhotoEntry(entry)) return;
+    const TGeoDBEntry e = geoDB1_.GetEntry(entry);
     TMemoryStream bytes;
     TBlobHeader header;
     QImage picture;
@@ -289,8 +294,7 @@ void TAlbumController::ShowPhotoInPanel(int entry) {
 }
 
 void TAlbumController::AlbumShowPhoto(int entry) {
-    if (albumPage_ == nullptr || !geoDB1_.IsOpen() || entry < 1 || entry > geoDB1_.NumEntries()) return;
-    if (geoDB1_.GetEntry(entry).Tag != btPhoto) return;
+    if (albumPage_ == nullptr || !IsPhotoEntry(entry)) return;
     ShowPhotoInPanel(entry);
     // A click on the catalogue strip leaves the strip where the user had it.
     if (!stripClicking_) ScrollToPhoto(CatalogueStrip(), entry);

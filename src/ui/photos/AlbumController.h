@@ -75,6 +75,9 @@ private:
     void MapStripMouseMove(const QMouseEvent& event);
     void PhotoDropped(int entry, double lat, double lon);
     void ShowPhotoInPanel(int entry);
+    // Whether `entry` is a photo of the open database (only photos become
+    // the album's photo).
+    bool IsPhotoEntry(int entry) const;
     void PrepareCatalogueMenu();
     void SyncStripBars();
 
