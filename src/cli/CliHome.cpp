@@ -20,7 +20,9 @@ const std::string_view kCliFallbackTexts =
     "deleted together with their photo.|$$\n"
     "[MSG_MUSTNOT_REN_THUMBNAIL]=Thumbnails are named after their photo and cannot be renamed.|$$\n"
     "[MSG_DELETE_MAPIMG_ASWELL]=The map calibration has been deleted.\\nDelete its map image <%1%> as "
-    "well?|$$\n";
+    "well?|$$\n"
+    "[MSG_TIMESLOTS_DONOTMATCH]=The times of the GPS data all lie before the first photo: they cannot be "
+    "correlated.|$$\n";
 
 namespace {
 

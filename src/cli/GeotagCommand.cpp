@@ -1,15 +1,9 @@
 #include "GeotagCommand.h"
 
-#include <cstdio>
-
 #include "CliDatabase.h"
 #include "CliHome.h"
-#include "DocumentKinds.h"
-#include "DocumentNames.h"
-#include "EntrySelection.h"
+#include "CliTrack.h"
 #include "Geotagging.h"
-#include "ImportProcessor.h"
-#include "KVL_Error.h"
 #include "KVL_GeoDB.h"
 #include "OleDate.h"
 #include "PhotoPositions.h"
@@ -27,27 +21,6 @@ int SecondsOption(const TCliArgs& a, const std::string& name, int fallback) {
     return value;
 }
 
-// The photo entries the pattern finds (all photos without one), in entry
-// order; a pattern that does not compile stops with the matcher's message.
-std::vector<int> ChosenPhotos(TGeoDB& geo, const std::string& pattern) {
-    TSelectorRequest request = FixedKindRequest(geo, "", btPhoto, true);
-    std::vector<TSelectorRow> rows;
-    try {
-        rows = SelectorRows(request, pattern, {});
-    } catch (const EKVLError& e) {
-        throw ECliFailure("--photos " + Quoted(pattern) + ": " + e.what());
-    }
-    std::vector<int> entries;
-    for (const TSelectorRow& row : rows) entries.push_back(row.Entry);
-    return entries;
-}
-
-std::string Fixed6(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
-}
-
 int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const std::optional<std::string> track = a.Option("track");
@@ -58,19 +31,12 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     TCliHome home;
     TGeoDB geo;
     OpenExisting(db, geo);
-    const int trackEntry = FindDocument(geo, trackName, btPositionData);
-    if (trackEntry <= 0) throw ECliFailure("no position data named " + Quoted(trackName));
-    std::string error;
-    std::optional<TPosDataTable> table = LoadPosDataEntry(geo, trackEntry, &error);
-    if (!table) throw ECliFailure(Quoted(trackName) + ": " + error);
-    if (FindPosDataColumns(*table, home.Bf()).Date < 0)
-        throw ECliFailure(Quoted(trackName) + " has no time column: photos can't be paired with it");
+    TPosDataTable table = LoadTimedTrack(geo, trackName, home.Bf());
     const std::vector<int> photos = ChosenPhotos(geo, a.Option("photos").value_or(""));
-    if (photos.empty()) throw ECliFailure("no photos to position");
 
     TTrackPositioning session;
     session.SetPhotos(geo, photos);
-    session.SetTrack(std::move(*table), home.Bf());
+    session.SetTrack(std::move(table), home.Bf());
     session.SetShift(shift);
     session.SetTolerance(tolerance);
     session.Recalculate();

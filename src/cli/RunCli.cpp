@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "CliCommand.h"
+#include "CorrelateCommand.h"
 #include "DbCommands.h"
 #include "DemoCommand.h"
 #include "FlagCommands.h"
@@ -20,6 +21,7 @@ using TGroupGetter = const TCliGroup& (*)();
 
 // The command groups, in the order the usage text lists them.
 constexpr TGroupGetter kGroups[] = {
+    CorrelateCommandGroup,
     DbCommandGroup,
     FilterCommandGroup,
     FlagCommandGroup,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <tuple>
 
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
@@ -185,8 +186,9 @@ std::vector<long> NonZero(const std::vector<double>& bins) {
 }
 
 // The lag s in -5000..5000 with the highest Σ points[k]·photos[k+s]; the
-// first one reaching it, and only a positive score.
-int SearchLag(const std::vector<double>& points, const std::vector<double>& photos, long n) {
+// first one reaching it, and only a positive score. Returns the lag and its
+// score (0 and 0 when no lag scores).
+std::pair<int, double> SearchLag(const std::vector<double>& points, const std::vector<double>& photos, long n) {
     constexpr long kMaxLag = 5000;
     std::vector<double> score(2 * kMaxLag + 1, 0.0);
     const std::vector<long> p = NonZero(points), f = NonZero(photos);
@@ -210,7 +212,7 @@ int SearchLag(const std::vector<double>& points, const std::vector<double>& phot
             lag = static_cast<int>(s);
         }
     }
-    return lag;
+    return {lag, best};
 }
 
 // Smallest and largest of the times that read (0 means unread).
@@ -242,7 +244,8 @@ TTimeCorrelation CorrelateTimes(const std::vector<double>& pointTimes, const std
         const long n = std::lround((b - a) / kSecond + 600);
         if (n >= 1 && (b - a) <= kMaxCorrelationDays) {
             const double origin = a - 300 * kSecond, end = b + 300 * kSecond;
-            r.Lag = SearchLag(Histogram(pointTimes, origin, end, n), Histogram(photoTimes, origin, end, n), n);
+            std::tie(r.Lag, r.Score) =
+                SearchLag(Histogram(pointTimes, origin, end, n), Histogram(photoTimes, origin, end, n), n);
         }
     }
     const double lag = r.Lag * kSecond;
@@ -259,6 +262,24 @@ TTimeCorrelation CorrelateTimes(const std::vector<double>& pointTimes, const std
         if (row > 0 && best < 60 * kSecond) r.Match[k] = static_cast<int>(row);
     }
     return r;
+}
+
+std::vector<double> ShiftPhotoTimes(std::vector<double> times, double shiftMinutes) {
+    for (double& t : times) t -= shiftMinutes / 1440;
+    return times;
+}
+
+std::vector<TPhotoFix> CorrelationFixes(const std::vector<std::string>& names, const std::vector<int>& match,
+                                        const std::vector<TTrackPoint>& track) {
+    std::vector<TPhotoFix> fixes;
+    for (size_t k = 0; k < names.size() && k < match.size(); ++k) {
+        const int row = match[k];
+        if (row < 1 || static_cast<size_t>(row) > track.size()) continue;
+        const TTrackPoint& p = track[static_cast<size_t>(row) - 1];
+        if (!std::isfinite(p.Lat) || !std::isfinite(p.Long)) continue;
+        fixes.push_back({names[k], p.Lat, p.Long, std::nullopt});
+    }
+    return fixes;
 }
 
 }  // namespace velmora

@@ -91,6 +91,7 @@ int AssignPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes, IPrompt& p
 struct TTimeCorrelation {
     bool SlotsMatch = true;  // false: every point lies before the first photo
     int Lag = 0;             // seconds
+    double Score = 0;        // the search's score of Lag; 0 without a search
     // Per photo: the 1-based row of the matched point, 0 when none lies
     // within 60 seconds ("cannot assign").
     std::vector<int> Match;
@@ -102,5 +103,15 @@ struct TTimeCorrelation {
 constexpr double kMaxCorrelationDays = 100;
 TTimeCorrelation CorrelateTimes(const std::vector<double>& pointTimes, const std::vector<double>& photoTimes,
                                 bool search);
+
+// Photo entry times moved back by a known clock shift in minutes, as the
+// correlation takes them.
+std::vector<double> ShiftPhotoTimes(std::vector<double> times, double shiftMinutes);
+
+// What assigning a correlation writes: each photo (names[k]) matched to a
+// track row (match[k], 1-based) gets that point's latitude and longitude,
+// its altitude staying; a point whose cells do not read gives nothing.
+std::vector<TPhotoFix> CorrelationFixes(const std::vector<std::string>& names, const std::vector<int>& match,
+                                        const std::vector<TTrackPoint>& track);
 
 }  // namespace velmora

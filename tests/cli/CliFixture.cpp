@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -117,6 +118,14 @@ std::map<std::string, std::string> CliTest::Snapshot() const {
         files[fs::relative(e.path(), dir_).string()] =
             e.is_regular_file() ? ReadFileBytes(e.path()) : "<dir>";
     return files;
+}
+
+std::string NmeaSentence(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "*%02X", sum);
+    return "$" + body + hex + "\r\n";
 }
 
 }  // namespace velmora::test

@@ -67,6 +67,9 @@ private:
     std::map<std::string, bool> hadEnv_;
 };
 
+// "$" + body + "*hh" + CR LF with the correct checksum.
+std::string NmeaSentence(const std::string& body);
+
 // A folder of its own under the temporary folder.
 std::filesystem::path MakeTempFolder(const std::string& stem);
 

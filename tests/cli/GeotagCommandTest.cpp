@@ -67,7 +67,7 @@ TEST_F(GeotagCommandTest, BadCommandLinesStopBeforeAnythingIsWritten) {
         {{"--track", "No such track"}, "no position data named"},
         {{"--track", "Lake tour", "--shift", "ten"}, "--shift must be a whole number"},
         {{"--track", "Lake tour", "--photos", "*x"}, "--photos"},
-        {{"--track", "Lake tour", "--photos", "^nothing_like_it"}, "no photos to position"},
+        {{"--track", "Lake tour", "--photos", "^nothing_like_it"}, "no photo matches \"^nothing_like_it\""},
     };
     for (const auto& c : cases) {
         const TRun run = Geotag(c.Args);

@@ -14,15 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "$" + body + "*hh" + CR LF with the correct checksum.
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "*%02X", sum);
-    return "$" + body + hex + "\r\n";
-}
-
 TGeoDBEntry EntryRecord(const std::string& db, const std::string& name) {
     TGeoDB geo;
     geo.SetDBName(db);
@@ -68,14 +59,14 @@ protected:
 TEST_F(PosDataTest, NmeaImportStoresPairedFixesWithTheirBoundingBoxAndReplacesByName) {
     // Two pairs in the south-west, one GGA whose RMC comes two seconds late
     // (no pair), and a pair whose RMC has a wrong checksum.
-    std::string log = Sentence("GPGGA,120000,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,,") +
-                      Sentence("GPRMC,120001,A,4807.038,S,01131.000,W,0.0,0.0,230394,,") +
-                      Sentence("GNGGA,120010,4810.000,S,01140.000,W,1,08,0.9,1000,F,46.9,M,,") +
-                      Sentence("GNRMC,120010,V,4810.000,S,01140.000,W,0.0,0.0,230394,,") +
-                      Sentence("GPGGA,120020,4000.000,N,00100.000,E,1,08,0.9,10,M,46.9,M,,") +
-                      Sentence("GPRMC,120022,A,4000.000,N,00100.000,E,0.0,0.0,230394,,") +
-                      Sentence("GPGGA,120030,1000.000,N,00100.000,E,1,08,0.9,10,M,46.9,M,,");
-    std::string bad = Sentence("GPRMC,120030,A,1000.000,N,00100.000,E,0.0,0.0,230394,,");
+    std::string log = NmeaSentence("GPGGA,120000,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,,") +
+                      NmeaSentence("GPRMC,120001,A,4807.038,S,01131.000,W,0.0,0.0,230394,,") +
+                      NmeaSentence("GNGGA,120010,4810.000,S,01140.000,W,1,08,0.9,1000,F,46.9,M,,") +
+                      NmeaSentence("GNRMC,120010,V,4810.000,S,01140.000,W,0.0,0.0,230394,,") +
+                      NmeaSentence("GPGGA,120020,4000.000,N,00100.000,E,1,08,0.9,10,M,46.9,M,,") +
+                      NmeaSentence("GPRMC,120022,A,4000.000,N,00100.000,E,0.0,0.0,230394,,") +
+                      NmeaSentence("GPGGA,120030,1000.000,N,00100.000,E,1,08,0.9,10,M,46.9,M,,");
+    std::string bad = NmeaSentence("GPRMC,120030,A,1000.000,N,00100.000,E,0.0,0.0,230394,,");
     bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
     WriteFileBytes(P("drive.log"), log + bad);
 
@@ -116,8 +107,8 @@ TEST_F(PosDataTest, NmeaImportStoresPairedFixesWithTheirBoundingBoxAndReplacesBy
 
 TEST_F(PosDataTest, ImportNeverReplacesADocumentOfAnotherKindOfTheSameName) {
     const std::string photo = AddFile(db_, "trip.log", 100, 7, {"--tag", "3"});
-    WriteFileBytes(P("trip.log"), Sentence("GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
-                                      Sentence("GPRMC,120000,A,4807.038,N,01131.000,E,0.0,0.0,230394,,"));
+    WriteFileBytes(P("trip.log"), NmeaSentence("GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                                      NmeaSentence("GPRMC,120000,A,4807.038,N,01131.000,E,0.0,0.0,230394,,"));
     const TRun r = RunCliInProcess({"posdata", "import-nmea", db_, P("trip.log")});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Out.find("entry: 2\n"), std::string::npos) << r.Out;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -151,6 +152,7 @@ TEST(Geotagging, OffsetSearchAndNearestPointMatching) {
     TTimeCorrelation r = CorrelateTimes(points, photos, true);
     EXPECT_TRUE(r.SlotsMatch);
     EXPECT_EQ(r.Lag, -30);
+    EXPECT_GT(r.Score, 0);
     EXPECT_EQ(r.Match, (std::vector<int>{2, 4, 6}));
 
     // Without the search, 30 s still lies within 60 s; 61 s does not.
@@ -160,15 +162,28 @@ TEST(Geotagging, OffsetSearchAndNearestPointMatching) {
     r = CorrelateTimes(points, Times({461}), false);
     EXPECT_EQ(r.Match, (std::vector<int>{0}));
 
-    // A known shift of 60 minutes is taken off the photo times by the caller.
-    std::vector<double> shifted = Times({400 + 3600});
-    for (double& t : shifted) t -= 60.0 / 1440;
-    EXPECT_EQ(CorrelateTimes(points, shifted, false).Match, (std::vector<int>{2}));
+    // A known shift of 60 minutes is taken off the photo times.
+    r = CorrelateTimes(points, ShiftPhotoTimes(Times({400 + 3600}), 60.0), false);
+    EXPECT_EQ(r.Match, (std::vector<int>{2}));
+    EXPECT_EQ(r.Score, 0);
 
     // Every point before the first photo.
     r = CorrelateTimes(points, Times({7200}), true);
     EXPECT_FALSE(r.SlotsMatch);
     EXPECT_EQ(r.Match, (std::vector<int>{0}));
+}
+
+TEST(Geotagging, CorrelationFixesTakeOnlyMatchedPointsThatRead) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<TTrackPoint> track = {{kT0, 47.5, 8.5, 400}, {kT0, nan, 8.6, 0}, {kT0, 47.7, 8.7, 0}};
+    const std::vector<TPhotoFix> fixes =
+        CorrelationFixes({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}, {1, 0, 2, 3, 4}, track);
+    ASSERT_EQ(fixes.size(), 2u);
+    EXPECT_EQ(fixes[0].Name, "a.jpg");
+    EXPECT_EQ(fixes[0].Lat, 47.5);
+    EXPECT_FALSE(fixes[0].Altitude);  // the correlation never writes heights
+    EXPECT_EQ(fixes[1].Name, "d.jpg");
+    EXPECT_EQ(fixes[1].Long, 8.7);
 }
 
 }  // namespace

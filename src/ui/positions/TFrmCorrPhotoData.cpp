@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cmath>
 
 #include "DocumentKinds.h"
 #include "ImportProcessor.h"
@@ -247,9 +246,7 @@ void TFrmCorrPhotoData::SelectDataClick() {
 }
 
 std::vector<double> TFrmCorrPhotoData::ShiftedPhotoTimes() const {
-    std::vector<double> times = photoTimes_;
-    for (double& t : times) t -= shift_->value() / 1440;
-    return times;
+    return ShiftPhotoTimes(photoTimes_, shift_->value());
 }
 
 void TFrmCorrPhotoData::CorrelateClick() {
@@ -278,15 +275,13 @@ void TFrmCorrPhotoData::CorrelateClick() {
 }
 
 int TFrmCorrPhotoData::AssignPositionsClick() {
-    std::vector<TPhotoFix> fixes;
+    std::vector<std::string> names;
+    std::vector<int> match;
     for (int k = 0; k < photos_->rowCount(); ++k) {
-        const int row = photos_->item(k, 0)->text().toInt();
-        if (row < 1 || static_cast<size_t>(row) > track_.size()) continue;
-        const TTrackPoint& p = track_[static_cast<size_t>(row) - 1];
-        if (!std::isfinite(p.Lat) || !std::isfinite(p.Long)) continue;
-        fixes.push_back({photos_->item(k, 1)->text().toStdString(), p.Lat, p.Long, std::nullopt});
+        names.push_back(photos_->item(k, 1)->text().toStdString());
+        match.push_back(photos_->item(k, 0)->text().toInt());
     }
-    const int written = AssignPhotoFixes(db_, fixes, prompt_, bf_);
+    const int written = AssignPhotoFixes(db_, CorrelationFixes(names, match, track_), prompt_, bf_);
     if (written > 0 && OnPositionsAssigned) OnPositionsAssigned();
     return written;
 }

@@ -1,0 +1,26 @@
+#pragma once
+// What the positioning commands (geotag, correlate) take from a database:
+// the photos a pattern chooses and a stored track with times.
+#include <string>
+#include <vector>
+
+#include "PosDataTable.h"
+
+namespace velmora {
+
+class TBabelfish2000;
+class TGeoDB;
+
+// The photo entries the pattern finds as the entry chooser finds them (all
+// photos for an empty pattern), in entry order. A pattern that does not
+// compile stops with the matcher's message; so does finding no photo.
+std::vector<int> ChosenPhotos(TGeoDB& geo, const std::string& pattern);
+
+// The position-data entry named `name` (exact, ignoring the case of A-Z);
+// stops when there is none, it does not read or it has no time column.
+TPosDataTable LoadTimedTrack(TGeoDB& geo, const std::string& name, TBabelfish2000& bf);
+
+// A coordinate with six decimals, "." as decimal point.
+std::string Fixed6(double value);
+
+}  // namespace velmora
