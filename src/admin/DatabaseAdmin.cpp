@@ -149,10 +149,13 @@ bool TDatabaseAdmin::SaveAs() {
     const std::optional<std::string> base =
         AskNewDatabaseFile("MSG_DB_NEWNAME", "new_trevanto_database.kvlgds", kOtherDatabaseFilter);
     if (!base) return false;
-    const std::string from = c_.Db.DBName();
-    for (const char* ext : kDatabaseFiles)
-        fs::copy_file(from + ext, *base + ext, fs::copy_options::overwrite_existing);
+    CopyDatabaseFiles(c_.Db.DBName(), *base);
     return true;
+}
+
+void CopyDatabaseFiles(const std::string& fromBase, const std::string& toBase) {
+    for (const char* ext : kDatabaseFiles)
+        fs::copy_file(fromBase + ext, toBase + ext, fs::copy_options::overwrite_existing);
 }
 
 bool TDatabaseAdmin::DeleteDatabase() {

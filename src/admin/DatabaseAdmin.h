@@ -59,6 +59,16 @@ struct TCompactResult {
 // Compacts the data file and rebuilds the indexes; progress 0 and 100.
 TCompactResult CompactDatabase(TGeoDB& db, const std::function<void(int percent)>& onProgress = {});
 
+// Copies the seven files of the database `fromBase` (a base name without
+// extension) to `toBase`, replacing files of that name.
+void CopyDatabaseFiles(const std::string& fromBase, const std::string& toBase);
+
+// Copies the photo entries `entries` of `other` into `db`: name, flags, date,
+// position and header, not their thumbnails or originals. Reports each copy
+// (done, total); returns the number copied.
+int CopyPhotosFromOtherDb(TGeoDB& db, TGeoDB& other, const std::vector<int>& entries,
+                          const std::function<void(int done, int total)>& onCopied = {});
+
 class TDatabaseAdmin {
 public:
     explicit TDatabaseAdmin(TAdminContext context) : c_(std::move(context)) {}

@@ -46,6 +46,28 @@ bool TDatabaseAdmin::OpenOtherDatabase(TGeoDB& other) {
     return true;
 }
 
+int CopyPhotosFromOtherDb(TGeoDB& db, TGeoDB& other, const std::vector<int>& entries,
+                          const std::function<void(int done, int total)>& onCopied) {
+    int copied = 0;
+    for (int n : entries) {
+        TMemoryStream stream;
+        TBlobHeader header;
+        if (!other.RetrieveBLOB(n, stream, header)) continue;
+        const TGeoDBEntry e = other.GetEntry(n);
+        TEntryFields fields;
+        fields.Tag = btPhoto;
+        fields.StateFlags = e.StateFlags;
+        fields.DateTime = e.DateTime;
+        fields.LowLat = e.LowLat;
+        fields.LowLong = e.LowLong;
+        fields.Altitude = e.Altitude;
+        db.AddBlobFromStream(e.Name, stream, fields, header);
+        ++copied;
+        if (onCopied) onCopied(copied, static_cast<int>(entries.size()));
+    }
+    return copied;
+}
+
 int TDatabaseAdmin::PhotosFromOtherDatabase() {
     if (!c_.Db.IsOpen()) return 0;
     TGeoDB other("GeoDB2");
@@ -62,23 +84,8 @@ int TDatabaseAdmin::PhotosFromOtherDatabase() {
         return 0;
     }
     const std::vector<int> chosen = c_.Select.SelectEntries(select);
-    int copied = 0;
-    for (int n : chosen) {
-        TMemoryStream stream;
-        TBlobHeader header;
-        if (!other.RetrieveBLOB(n, stream, header)) continue;
-        const TGeoDBEntry e = other.GetEntry(n);
-        TEntryFields fields;
-        fields.Tag = btPhoto;
-        fields.StateFlags = e.StateFlags;
-        fields.DateTime = e.DateTime;
-        fields.LowLat = e.LowLat;
-        fields.LowLong = e.LowLong;
-        fields.Altitude = e.Altitude;
-        c_.Db.AddBlobFromStream(e.Name, stream, fields, header);
-        ++copied;
-        ReportProgress(copied, static_cast<int>(chosen.size()));
-    }
+    const int copied =
+        CopyPhotosFromOtherDb(c_.Db, other, chosen, [this](int done, int total) { ReportProgress(done, total); });
     if (copied > 0) PhotosChanged = true;
     if (!chosen.empty())
         ShowMessageBox(c_.Prompt, c_.Bf.TranslateCount("MSG_PHOTOS_IMPORTED", copied), mtInformation, {mbOK});

@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace velmora {
 namespace {
@@ -125,6 +126,39 @@ std::string GroupUsage(const TCliGroup& group) {
     return text;
 }
 
+namespace {
+
+std::ostream* gNoticeStream = nullptr;
+std::string gNoticePrefix;
+
+// Points CliNotice at the running command's error stream while it runs.
+class TNoticeTarget {
+public:
+    TNoticeTarget(std::ostream& err, std::string prefix) : stream_(gNoticeStream), prefix_(gNoticePrefix) {
+        gNoticeStream = &err;
+        gNoticePrefix = std::move(prefix);
+    }
+    ~TNoticeTarget() {
+        gNoticeStream = stream_;
+        gNoticePrefix = prefix_;
+    }
+    TNoticeTarget(const TNoticeTarget&) = delete;
+    TNoticeTarget& operator=(const TNoticeTarget&) = delete;
+
+private:
+    std::ostream* stream_;
+    std::string prefix_;
+};
+
+}  // namespace
+
+void CliNotice(const std::string& text) {
+    if (gNoticeStream)
+        *gNoticeStream << gNoticePrefix << text << "\n";
+    else
+        std::cerr << kProgram << ": " << text << "\n";
+}
+
 int RunCliGroup(const TCliGroup& group, const std::vector<std::string>& args, std::ostream& out,
                 std::ostream& err) {
     const std::string prefix = std::string(kProgram) + ": ";
@@ -153,6 +187,7 @@ int RunCliGroup(const TCliGroup& group, const std::vector<std::string>& args, st
         return kExitOk;
     }
     const std::string where = CliMessagePrefix(single ? group.Name : group.Name + " " + command.Name);
+    const TNoticeTarget notices(err, where);
     try {
         return command.Run(ParseCliArgs(command, rest), out, err);
     } catch (const ECliUsage& e) {

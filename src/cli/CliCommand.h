@@ -92,6 +92,11 @@ int RunCliGroup(const TCliGroup& group, const std::vector<std::string>& args, st
 // Usage text of a group: its synopsis and the list of its commands.
 std::string GroupUsage(const TCliGroup& group);
 
+// Where a library step that the command did not ask for tells what it did
+// (opening upgraded the database's layout): the running command's error
+// stream, with its prefix; standard error outside RunCliGroup.
+void CliNotice(const std::string& text);
+
 // The start of a command's lines on the error stream: "velmora-cli: " +
 // `command` ("db delete") + ": ".
 std::string CliMessagePrefix(std::string_view command);

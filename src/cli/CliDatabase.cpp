@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "CliCommand.h"
 #include "KVL_GeoDB.h"
+#include "LayoutUpgrade.h"
 
 namespace velmora {
 
@@ -47,6 +50,20 @@ void RequireExisting(const TDbName& db) {
 void OpenExisting(const TDbName& db, TGeoDB& geo) {
     RequireExisting(db);
     geo.SetDBName(db.Arg);
+    if (!NeedsLayoutUpgrade(geo)) return;
+    // As the desktop program does at every open; it says so, since it
+    // deletes the old thumbnails.
+    const TLayoutUpgradeResult r = UpgradeLayout(geo);
+    CliNotice(UpgradeReport(db, r));
+}
+
+std::string UpgradeReport(const TDbName& db, const TLayoutUpgradeResult& r) {
+    std::string text = "the document layout of " + Quoted(db.EntryFile()) + " was upgraded to revision " +
+                       std::to_string(kLayoutRevision) + ": " + std::to_string(r.ThumbnailsDeleted) +
+                       " old thumbnails" + (r.IndexDeleted ? " and the old thumbnail index" : "") + " removed";
+    if (r.ThumbnailsDeleted > 0 || r.IndexDeleted)
+        text += "; \"velmora-cli photos thumbnails\" (or opening the database in Velmora) makes them anew";
+    return text;
 }
 
 bool ParseInt32(const std::string& text, int32_t& value) {
@@ -116,6 +133,17 @@ void CloseAndPrintStored(TGeoDB& db, int n, std::ostream& out) {
         << "ItemId: " << e.ItemId << "\n"
         << "name: " << e.Name << "\n"
         << "size: " << e.Size << "\n";
+}
+
+std::vector<std::string> RequireFiles(const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    for (const auto& file : files) {
+        if (file.empty()) throw ECliUsage("FILES must not be empty");
+        if (!fs::exists(file)) throw ECliFailure("file " + Quoted(file) + " does not exist");
+        if (!fs::is_regular_file(file)) throw ECliFailure(Quoted(file) + " is no regular file");
+        if (!std::ifstream(file, std::ios::binary)) throw ECliFailure("cannot read " + Quoted(file));
+    }
+    return files;
 }
 
 }  // namespace velmora

@@ -8,10 +8,12 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
 class TGeoDB;
+struct TLayoutUpgradeResult;
 
 // `s` in double quotes, for messages.
 std::string Quoted(const std::string& s);
@@ -35,7 +37,11 @@ TDbName ParseDbName(const std::string& arg);
 // Only the commands that create databases may open a missing one: the store
 // would create it.
 void RequireExisting(const TDbName& db);
+// Opens the database; one below the current document layout is upgraded,
+// as the desktop program does, and CliNotice says what went.
 void OpenExisting(const TDbName& db, TGeoDB& geo);
+// The line that says what an upgrade did.
+std::string UpgradeReport(const TDbName& db, const TLayoutUpgradeResult& r);
 
 // A whole decimal number that fits: no blanks, no sign but "-".
 bool ParseInt32(const std::string& text, int32_t& value);
@@ -59,6 +65,9 @@ int FindSelected(TGeoDB& db, const TEntrySelector& sel);
 // Closes `db` and prints the stored entry `n` (read before closing) as
 // "entry:", "ItemId:", "name:" and "size:" lines.
 void CloseAndPrintStored(TGeoDB& db, int n, std::ostream& out);
+
+// FILES must all be readable files before anything is written; returns them.
+std::vector<std::string> RequireFiles(const std::vector<std::string>& files);
 
 // ECliFailure unless `folder` is empty (the current one) or an existing folder.
 void RequireFolder(const std::filesystem::path& folder);

@@ -13,13 +13,13 @@
 
 namespace velmora {
 
-std::vector<int> ChosenPhotos(TGeoDB& geo, const std::string& pattern) {
+std::vector<int> ChosenPhotos(TGeoDB& geo, const std::string& pattern, const std::string& option) {
     TSelectorRequest request = FixedKindRequest(geo, "", btPhoto, true);
     std::vector<TSelectorRow> rows;
     try {
         rows = SelectorRows(request, pattern, {});
     } catch (const EKVLError& e) {
-        throw ECliFailure("--photos " + Quoted(pattern) + ": " + e.what());
+        throw ECliFailure(option + " " + Quoted(pattern) + ": " + e.what());
     }
     std::vector<int> entries;
     for (const TSelectorRow& row : rows) entries.push_back(row.Entry);

@@ -13,8 +13,9 @@ class TGeoDB;
 
 // The photo entries the pattern finds as the entry chooser finds them (all
 // photos for an empty pattern), in entry order. A pattern that does not
-// compile stops with the matcher's message; so does finding no photo.
-std::vector<int> ChosenPhotos(TGeoDB& geo, const std::string& pattern);
+// compile stops with the matcher's message (after `option`, the option that
+// gave the pattern); so does finding no photo.
+std::vector<int> ChosenPhotos(TGeoDB& geo, const std::string& pattern, const std::string& option = "--photos");
 
 // The position-data entry named `name` (exact, ignoring the case of A-Z);
 // stops when there is none, it does not read or it has no time column.

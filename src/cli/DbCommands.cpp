@@ -9,6 +9,7 @@
 #include "CliHome.h"
 #include "CliPrompt.h"
 #include "DatabaseAdmin.h"
+#include "DbTransferCommands.h"
 #include "DocumentDeletion.h"
 #include "DocumentKinds.h"
 #include "EntrySelection.h"
@@ -448,6 +449,10 @@ TCliGroup MakeDbGroup() {
          "exit status 1 when there is any. Every other command opens the database,\n"
          "which completes interrupted operations and rebuilds damaged indexes.\n",
          Check},
+        DbListCommand(),
+        DbCopyCommand(),
+        DbImportPhotosCommand(),
+        DbUpgradeCommand(),
     };
     return g;
 }

@@ -14,23 +14,13 @@
 #include "PhotoDates.h"
 #include "PhotoImport.h"
 #include "PhotoImportList.h"
+#include "PhotoInfoCommands.h"
 #include "ThumbnailIndex.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// FILES must all be readable files before anything is written.
-std::vector<std::string> RequireFiles(const std::vector<std::string>& args) {
-    for (const auto& file : args) {
-        if (file.empty()) throw ECliUsage("FILES must not be empty");
-        if (!fs::exists(file)) throw ECliFailure("file " + Quoted(file) + " does not exist");
-        if (!fs::is_regular_file(file)) throw ECliFailure(Quoted(file) + " is no regular file");
-        if (!std::ifstream(file, std::ios::binary)) throw ECliFailure("cannot read " + Quoted(file));
-    }
-    return args;
-}
 
 std::vector<std::string> FileArgs(const TCliArgs& a) {
     return RequireFiles(std::vector<std::string>(a.Positionals.begin() + 1, a.Positionals.end()));
@@ -117,9 +107,7 @@ int RefreshIndex(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     TGeoDB geo;
     OpenExisting(db, geo);
-    const TWorkFolder work;
-    std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
-    const TThumbnailRefresh thumbs = UpdateThumbnailIndex(geo, records, work.Path());
+    const TThumbnailRefresh thumbs = BringThumbnailsUpToDate(geo);
     geo.SetDBName("");
     out << "records kept: " << thumbs.Kept << "\n"
         << "records dropped: " << thumbs.Dropped << "\n"
@@ -127,6 +115,16 @@ int RefreshIndex(const TCliArgs& a, std::ostream& out, std::ostream&) {
         << "index: " << (thumbs.Saved ? "saved" : "unchanged") << "\n";
     return kExitOk;
 }
+
+}  // namespace
+
+TThumbnailRefresh BringThumbnailsUpToDate(TGeoDB& geo) {
+    const TWorkFolder work;
+    std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
+    return UpdateThumbnailIndex(geo, records, work.Path());
+}
+
+namespace {
 
 TCliGroup MakePhotoGroup() {
     TCliGroup g;
@@ -179,6 +177,8 @@ TCliGroup MakePhotoGroup() {
          "of JPEG photos that have none. Prints \"records kept:\", \"records dropped:\",\n"
          "\"thumbnails made:\" and \"index:\" (saved or unchanged).\n",
          RefreshIndex},
+        PhotoNeighboursCommand(),
+        PhotoExifCommand(),
     };
     return g;
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ExifPosition.h"
 #include "ImgData.h"
 #include "MemFileSystem.h"
 #include "OleDate.h"
@@ -600,6 +601,43 @@ TEST(ImgData, ProcessFileOnTheRealFileSystem) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ExifPosition, ReferencesAltitudeAndDamagedTags) {
+    using TTags = std::vector<std::pair<uint16_t, std::string>>;
+    const auto info = [](const TTags& tags, TDirectoryKind kind = dkGPS) {
+        TImageInfo i;
+        for (const auto& [tag, value] : tags) {
+            TTagEntry e;
+            e.Tag = tag;
+            e.Kind = kind;
+            e.RawValue = e.Value = value;
+            i.Tags.push_back(e);
+        }
+        return i;
+    };
+    const TTags sydney = {{1, "S"}, {2, "33/1,52/1,3000/100"}, {3, "W"}, {4, "151/1,12/1,0/1"}, {5, "1"}, {6, "10/1"}};
+    const std::optional<TExifPosition> p = ExifGpsPosition(info(sydney));
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->Lat, -(33 + 52 / 60.0 + 30 / 3600.0), 1e-12);
+    EXPECT_NEAR(p->Long, -151.2, 1e-12);
+    EXPECT_EQ(p->Altitude, -10.0);  // reference 1: below sea level
+    const auto lowerCase = ExifGpsPosition(info({{1, "n"}, {2, "47/1"}, {3, "e"}, {4, "8/1"}}));
+    ASSERT_TRUE(lowerCase);
+    EXPECT_EQ(lowerCase->Lat, 47);
+    EXPECT_FALSE(lowerCase->Altitude);
+
+    const TTags broken[] = {
+        {{2, "47/1"}, {3, "E"}, {4, "8/1"}},              // no latitude reference
+        {{1, "N"}, {2, "47/0"}, {3, "E"}, {4, "8/1"}},    // zero denominator
+        {{1, "N"}, {2, "91/1"}, {3, "E"}, {4, "8/1"}},    // beyond the pole
+        {{1, "X"}, {2, "47/1"}, {3, "E"}, {4, "8/1"}},    // unknown reference
+        {{1, "N"}, {2, "47/1,abc"}, {3, "E"}, {4, "8/1"}},
+        {{1, "N"}, {2, "47/1"}, {3, "E"}},                // no longitude
+    };
+    for (const TTags& tags : broken) EXPECT_FALSE(ExifGpsPosition(info(tags))) << tags[0].second;
+    EXPECT_FALSE(ExifGpsPosition(info({{1, "N"}, {2, "47/1"}, {3, "E"}, {4, "8/1"}}, dkIFD0)))
+        << "tags 1 to 4 of another directory are no GPS tags";
+}
+
 // ---- real camera files ------------------------------------------------------------
 
 // clang-format off
@@ -711,6 +749,17 @@ TEST(ImgData, RealCameraFiles) {
             }
             if (row.at("Model") != "-") {
                 EXPECT_EQ(trimmed(info.CameraModel), row.at("Model").substr(0, 40));
+            }
+            // The GPS position; the InfiRay camera writes empty GPS tags.
+            const std::optional<TExifPosition> gps = ExifGpsPosition(info);
+            const std::string lat = row.at("gps_lat"), lon = row.at("gps_lon");
+            if (lat == "-" || lat == "(empty)") {
+                EXPECT_FALSE(gps);
+            } else {
+                ASSERT_TRUE(gps);
+                EXPECT_NEAR(gps->Lat, std::stod(lat), 1e-9);
+                EXPECT_NEAR(gps->Long, std::stod(lon), 1e-9);
+                EXPECT_TRUE(gps->Altitude);
             }
         }
         EXPECT_EQ(f.byteOrder < 0, row.at("byte_order") == "-");
