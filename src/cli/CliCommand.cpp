@@ -49,6 +49,10 @@ bool IsVariadic(const std::string& positional) {
     return positional.size() > 3 && positional.compare(positional.size() - 3, 3, "...") == 0;
 }
 
+bool IsOptional(const std::string& positional) {
+    return positional.size() > 2 && positional.front() == '[' && positional.back() == ']';
+}
+
 std::string TCliCommand::Synopsis() const {
     std::string s = Name;
     const auto add = [&s](const std::string& word) { s += (s.empty() ? "" : " ") + word; };
@@ -95,6 +99,10 @@ TCliArgs ParseCliArgs(const TCliCommand& command, const std::vector<std::string>
             throw ECliUsage("option --" + name + " given twice");
     }
     const auto& wanted = command.Positionals;
+    // An optional positional ("[NAME]") left out holds "".
+    for (size_t i = 0; i < wanted.size() && result.Positionals.size() < wanted.size(); ++i)
+        if (IsOptional(wanted[i]) && i <= result.Positionals.size())
+            result.Positionals.insert(result.Positionals.begin() + static_cast<std::ptrdiff_t>(i), "");
     if (result.Positionals.size() < wanted.size()) {
         std::string missing = wanted[result.Positionals.size()];
         if (IsVariadic(missing)) missing.resize(missing.size() - 3);

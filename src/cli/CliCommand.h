@@ -54,6 +54,10 @@ struct TCliArgs {
 // A last positional named with a trailing "..." ("FILES...") takes one or
 // more arguments; TCliArgs::Positionals then holds them all from its place on.
 bool IsVariadic(const std::string& positional);
+// A positional named in brackets ("[NAME]") may be left out when fewer
+// arguments are given than there are positionals; TCliArgs::Positionals
+// then holds "" in its place. The command decides whether that is allowed.
+bool IsOptional(const std::string& positional);
 
 struct TCliCommand {
     std::string Name;

@@ -4,9 +4,11 @@
 
 #include "CliDatabase.h"
 #include "CliHome.h"
+#include "KVL_Error.h"
 #include "KVL_GeoDB.h"
 #include "StateManager.h"
 #include "StateFlags.h"
+#include "TGrep.h"
 
 namespace velmora {
 namespace {
@@ -50,10 +52,8 @@ void PrintFlags(std::ostream& out, const TGeoDBEntry& e, const TStateFlagNames& 
 
 enum class TChange { None, Set, Clear };
 
-int Run(const TCliArgs& a, std::ostream& out, TChange change) {
+int RunOne(const TCliArgs& a, std::ostream& out, TChange change, const TEntrySelector& sel, uint32_t bits) {
     const TDbName db = ParseDbName(a.Positionals[0]);
-    const TEntrySelector sel = ParseSelector(a.Positionals[1]);
-    const uint32_t bits = change == TChange::None ? 0 : ParseBits(a.Positionals[2]);
     TGeoDB geo;
     OpenExisting(db, geo);
     const int n = FindSelected(geo, sel);
@@ -71,10 +71,92 @@ int Run(const TCliArgs& a, std::ostream& out, TChange change) {
     return kExitOk;
 }
 
+// The state manager's way: every entry whose name matches the pattern (and
+// whose caption matches --caption) gets the flags checked or unchecked, and
+// the changed ones are written in one batch.
+int RunMatching(const TCliArgs& a, std::ostream& out, TChange change, const std::string& pattern, uint32_t bits) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::string caption = a.Option("caption").value_or("");
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    TStateManager manager(geo);
+    if (!manager.List(pattern, caption)) {
+        TGrep check;
+        for (const std::string& p : {pattern, caption}) {
+            try {
+                check.Compile(p);
+            } catch (const EKVLError& e) {
+                throw ECliFailure(Quoted(p) + ": " + e.what());
+            }
+        }
+        throw ECliFailure("the patterns do not compile");
+    }
+    std::vector<size_t> rows(manager.RowCount());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+    for (int bit = 0; bit < kStateFlagCount; ++bit)
+        if (bits & (uint32_t(1) << bit))
+            manager.Apply(rows, bit, change == TChange::Set ? TFlagEdit::feCheck : TFlagEdit::feUncheck);
+    int changing = 0;
+    for (const TStateRow& row : manager.Rows()) {
+        if (row.Flags == row.StoredFlags) continue;
+        ++changing;
+        out << row.ItemId << "\t" << row.Name << "\t" << Hex8(row.StoredFlags) << " -> " << Hex8(row.Flags) << "\n";
+    }
+    const int written = manager.Save();
+    geo.SetDBName("");
+    out << "entries matched: " << manager.RowCount() << "\n"
+        << "entries changed: " << changing << "\n"
+        << "records written: " << written << "\n";
+    return kExitOk;
+}
+
+int Run(const TCliArgs& a, std::ostream& out, TChange change) {
+    const std::optional<std::string> pattern = a.Option("pattern");
+    const std::string& target = a.Positionals[1];
+    if (change == TChange::None) return RunOne(a, out, change, ParseSelector(target), 0);
+    const uint32_t bits = ParseBits(a.Positionals[2]);
+    if (pattern && !target.empty()) throw ECliUsage("give NAME|#ITEMID or --pattern, not both");
+    if (!pattern && target.empty()) throw ECliUsage("missing NAME|#ITEMID (or --pattern P)");
+    if (!pattern && a.Option("caption")) throw ECliUsage("--caption goes with --pattern");
+    return pattern ? RunMatching(a, out, change, *pattern, bits) : RunOne(a, out, change, ParseSelector(target), bits);
+}
+
+int Names(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    TCliHome home;
+    const TStateFlagNames names = home.FlagNames(geo);
+    geo.SetDBName("");
+    for (int flag = 0; flag < kStateFlagCount; ++flag) out << flag << "\t" << names[static_cast<size_t>(flag)] << "\n";
+    return kExitOk;
+}
+
+int Rename(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    int32_t flag = -1;
+    if (!ParseInt32(a.Positionals[1], flag) || flag < 0 || flag >= kStateFlagCount)
+        throw ECliUsage("N must be a flag number from 0 to 31, not " + Quoted(a.Positionals[1]));
+    const std::string& name = a.Positionals[2];
+    // The names are stored one a line.
+    if (name.find_first_of("\r\n") != std::string::npos) throw ECliUsage("NAME must be one line");
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    TCliHome home;
+    TStateFlagNames names = home.FlagNames(geo);
+    out << "flag: " << flag << "\n"
+        << "old name: " << names[static_cast<size_t>(flag)] << "\n";
+    names[static_cast<size_t>(flag)] = name;
+    StoreFlagNamesInDatabase(geo, names);
+    geo.SetDBName("");
+    out << "name: " << name << "\n";
+    return kExitOk;
+}
+
 TCliGroup MakeFlagGroup() {
     TCliGroup g;
     g.Name = "flags";
-    g.Summary = "Show, set and clear the state flags of an entry.";
+    g.Summary = "Show, set and clear the state flags of entries, and name the flags.";
     g.Notes =
         "DB, NAME and #ITEMID are given as for the \"db\" commands. BITS is a list of\n"
         "flag numbers from 0 to 31 separated by commas, as in 0,1,5; flag i is bit i of\n"
@@ -85,7 +167,13 @@ TCliGroup MakeFlagGroup() {
         "them has the default names Publish It (0), Photo Album (1) and undefined.\n"
         "\n"
         "Exit status: 0 done, 2 error.\n";
-    const std::string details = "Prints the entry's flags as they are afterwards.\n";
+    const std::string details =
+        "Prints the entry's flags as they are afterwards. With --pattern P instead of\n"
+        "NAME|#ITEMID, every entry whose name matches P (and whose caption matches\n"
+        "--caption, when given), as the state manager lists them, gets the flags;\n"
+        "one line is printed per entry that changes (ItemId, name, old and new\n"
+        "flags), then \"entries matched:\", \"entries changed:\" and \"records written:\".\n";
+    const std::vector<TCliOption> matching = {{"pattern", "P"}, {"caption", "P"}};
     g.Commands = {
         {"list",
          {"DB", "NAME|#ITEMID"},
@@ -94,17 +182,30 @@ TCliGroup MakeFlagGroup() {
          "",
          [](const TCliArgs& a, std::ostream& out, std::ostream&) { return Run(a, out, TChange::None); }},
         {"set",
-         {"DB", "NAME|#ITEMID", "BITS"},
-         {},
-         "set state flags of an entry",
+         {"DB", "[NAME|#ITEMID]", "BITS"},
+         matching,
+         "set state flags of an entry, or of the entries matching a pattern",
          details,
          [](const TCliArgs& a, std::ostream& out, std::ostream&) { return Run(a, out, TChange::Set); }},
         {"clear",
-         {"DB", "NAME|#ITEMID", "BITS"},
-         {},
-         "clear state flags of an entry",
+         {"DB", "[NAME|#ITEMID]", "BITS"},
+         matching,
+         "clear state flags of an entry, or of the entries matching a pattern",
          details,
          [](const TCliArgs& a, std::ostream& out, std::ostream&) { return Run(a, out, TChange::Clear); }},
+        {"names",
+         {"DB"},
+         {},
+         "list the names of the 32 state flags",
+         "One line a flag: its number and its name.\n",
+         Names},
+        {"rename",
+         {"DB", "N", "NAME"},
+         {},
+         "give state flag N a new name in the database",
+         "The names are stored in the database, as the desktop program stores them\n"
+         "when a flag is renamed. Prints \"flag:\", \"old name:\" and \"name:\".\n",
+         Rename},
     };
     return g;
 }

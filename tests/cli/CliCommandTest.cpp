@@ -1,5 +1,6 @@
-// The command-line parser: a last "FILES..." positional and flags without a
-// value, beside the fixed positionals and value options.
+// The command-line parser: a last "FILES..." positional, an optional
+// "[NAME]" and flags without a value, beside the fixed positionals and value
+// options.
 #include <gtest/gtest.h>
 
 #include "CliCommand.h"
@@ -18,6 +19,7 @@ TCliCommand Command(std::vector<std::string> positionals) {
 TEST(CliParser, AFinalVariadicPositionalTakesOneOrMoreArgumentsAndFlagsTakeNoValue) {
     const TCliCommand variadic = Command({"DB", "FILES..."});
     const TCliCommand fixed = Command({"DB", "FILE"});
+    const TCliCommand optional = Command({"DB", "[NAME]", "BITS"});
     EXPECT_EQ(variadic.Synopsis(), "import DB FILES... [--scaled PIXELS] [--originals]");
 
     struct TCase {
@@ -49,6 +51,11 @@ TEST(CliParser, AFinalVariadicPositionalTakesOneOrMoreArgumentsAndFlagsTakeNoVal
         {&fixed, {"db", "a"}, {"db", "a"}, {}, ""},
         {&fixed, {"db", "a", "b"}, {}, {}, "unexpected argument \"b\""},
         {&fixed, {"db"}, {}, {}, "missing FILE"},
+        // An optional positional left out holds "".
+        {&optional, {"db", "1"}, {"db", "", "1"}, {}, ""},
+        {&optional, {"db", "n", "1"}, {"db", "n", "1"}, {}, ""},
+        {&optional, {"db"}, {}, {}, "missing BITS"},
+        {&optional, {"db", "n", "1", "x"}, {}, {}, "unexpected argument \"x\""},
     };
     for (const auto& c : cases) {
         std::string trace;
