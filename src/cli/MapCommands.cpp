@@ -10,6 +10,7 @@
 #include "KVL_GeoDB.h"
 #include "MapCalibrationCommands.h"
 #include "MapRenderCommand.h"
+#include "PhotoPositions.h"
 #include "StoredMaps.h"
 
 namespace velmora {
@@ -107,16 +108,67 @@ int ExportCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     return complete ? kExitOk : kExitError;
 }
 
+// What FindCmd looks up: LAT LONG, or the photo named by --photo. Checked
+// before the database opens.
+struct TFindTarget {
+    std::optional<std::string> Photo;
+    double Lat = 0, Long = 0;
+};
+
+TFindTarget ParseFindTarget(const TCliArgs& a) {
+    TFindTarget t;
+    const std::string& latText = a.Positionals[1];
+    const std::string& lonText = a.Positionals[2];
+    t.Photo = a.Option("photo");
+    if (t.Photo) {
+        if (!latText.empty() || !lonText.empty()) throw ECliUsage("give LAT LONG or --photo NAME, not both");
+        return t;
+    }
+    if (latText.empty() || lonText.empty()) throw ECliUsage("give LAT LONG or --photo NAME");
+    if (!ParseDegrees(latText, 90, t.Lat)) throw ECliUsage("LAT must be a number of degrees, -90 to 90");
+    if (!ParseDegrees(lonText, 180, t.Long)) throw ECliUsage("LONG must be a number of degrees, -180 to 180");
+    return t;
+}
+
 int FindCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
-    double lat = 0, lon = 0;
-    if (!ParseDegrees(a.Positionals[1], 90, lat)) throw ECliUsage("LAT must be a number of degrees, -90 to 90");
-    if (!ParseDegrees(a.Positionals[2], 180, lon)) throw ECliUsage("LONG must be a number of degrees, -180 to 180");
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    TFindTarget target = ParseFindTarget(a);
     TGeoDB geo;
-    OpenExisting(ParseDbName(a.Positionals[0]), geo);
-    const std::vector<int> maps = MapsContaining(geo, lat, lon);
+    OpenExisting(db, geo);
+    if (target.Photo) {
+        const int n = FindDocument(geo, *target.Photo, btPhoto);
+        if (n <= 0) throw ECliFailure("no photo named " + Quoted(*target.Photo));
+        const TGeoDBEntry e = geo.GetEntry(n);
+        if (HasNoPosition(e)) throw ECliFailure(Quoted(*target.Photo) + " has no position");
+        target.Lat = e.LowLat;
+        target.Long = e.LowLong;
+    }
+    const std::vector<int> maps = MapsContaining(geo, target.Lat, target.Long);
     for (int n : maps) PrintMap(out, geo, n);
     geo.SetDBName("");
     return maps.empty() ? kExitFound : kExitOk;
+}
+
+int CopyFromCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const TDbName from = ParseDbName(a.Positionals[1]);
+    if (fs::weakly_canonical(db.EntryFile()) == fs::weakly_canonical(from.EntryFile()))
+        throw ECliUsage("DB and OTHERDB are the same database");
+    TGeoDB other("GeoDB2");
+    OpenExisting(from, other);
+    std::vector<int> entries;
+    for (size_t i = 2; i < a.Positionals.size(); ++i) entries.push_back(FindStoredMap(other, a.Positionals[i]));
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const TMapCopyResult r = CopyMapsFromOtherDb(geo, other, entries);
+    TCliHome home;
+    for (const TMapMessage& m : r.Problems) Say(err, home, m);
+    out << "copied: " << r.Copied << "\n";
+    // The maps as they now stand in DB.
+    for (int m : entries)
+        if (const int n = FindDocument(geo, other.GetEntry(m).Name, btMapCal); n > 0) PrintMap(out, geo, n);
+    geo.SetDBName("");
+    return r.Problems.empty() ? kExitOk : kExitError;
 }
 
 TCliGroup MakeMapGroup() {
@@ -151,11 +203,20 @@ TCliGroup MakeMapGroup() {
          "entry's name as its caption; the image entry's bytes are written as they are.\n",
          ExportCmd},
         {"find",
-         {"DB", "LAT", "LONG"},
-         {},
-         "list the stored maps whose corners hold a position",
-         "LAT and LONG in decimal degrees, north and east positive.\n",
+         {"DB", "[LAT]", "[LONG]"},
+         {{"photo", "NAME"}},
+         "list the stored maps whose corners hold a position or a photo",
+         "LAT and LONG in decimal degrees, north and east positive; or --photo NAME,\n"
+         "the position of that photo (a photo without one is refused).\n",
          FindCmd},
+        {"copy-from",
+         {"DB", "OTHERDB", "NAME..."},
+         {},
+         "copy stored maps from another database with their images",
+         "NAME names a stored map of OTHERDB as above. Prints \"copied:\" and the copied\n"
+         "maps as they stand in DB; a map whose calibration does not read or whose\n"
+         "image is missing is reported and gives exit status 2.\n",
+         CopyFromCmd},
         MapRenderCommand(),
     };
     for (TCliCommand& command : MapCalibrationCommands()) g.Commands.push_back(std::move(command));
