@@ -114,9 +114,18 @@ int Run(const TCliArgs& a, std::ostream& out, TChange change) {
     const std::optional<std::string> pattern = a.Option("pattern");
     const std::string& target = a.Positionals[1];
     if (change == TChange::None) return RunOne(a, out, change, ParseSelector(target), 0);
+    if (!pattern && target.empty()) {
+        // One argument after DB: a name whose BITS are missing, or BITS
+        // whose name is.
+        try {
+            ParseBits(a.Positionals[2]);
+        } catch (const ECliUsage&) {
+            throw ECliUsage("missing BITS");
+        }
+        throw ECliUsage("missing NAME|#ITEMID (or --pattern P)");
+    }
     const uint32_t bits = ParseBits(a.Positionals[2]);
     if (pattern && !target.empty()) throw ECliUsage("give NAME|#ITEMID or --pattern, not both");
-    if (!pattern && target.empty()) throw ECliUsage("missing NAME|#ITEMID (or --pattern P)");
     if (!pattern && a.Option("caption")) throw ECliUsage("--caption goes with --pattern");
     return pattern ? RunMatching(a, out, change, *pattern, bits) : RunOne(a, out, change, ParseSelector(target), bits);
 }

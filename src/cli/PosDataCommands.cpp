@@ -87,6 +87,11 @@ int ImportTextCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const std::string filterName = a.Option("filter").value_or("");
     if (filterName.empty()) throw ECliUsage("--filter NAME is required");
     RequireFile(file);
+    const std::string debugFile = a.Option("debug").value_or("");
+    if (a.Option("debug")) {
+        CheckOutputFile(debugFile);
+        RefuseDatabaseFile(db, debugFile);
+    }
     TGeoDB geo;
     OpenExisting(db, geo);
     const int f = FindDocument(geo, filterName, btImportFilter);
@@ -99,6 +104,7 @@ int ImportTextCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     TFilterOptions options;
     // Every translation of the symbol column counts as one.
     options.SymbolHeaders = SymbolColumnHeaders(home.Bf());
+    options.DebugFileName = debugFile;
     const TFilterTable filtered = ApplyImportFilter(*filterText, lines, options);
 
     const std::string prefix = CliMessagePrefix("posdata import-text");
@@ -265,12 +271,14 @@ TCliGroup MakePosDataGroup() {
          ImportNmeaCmd},
         {"import-text",
          {"DB", "FILE"},
-         {{"filter", "NAME"}, {"name", "NAME"}},
+         {{"filter", "NAME"}, {"name", "NAME"}, {"debug", "FILE"}},
          "import a text file (waypoints, tracks...) through an import filter",
          "The filter is the import filter entry (kind 5) named by --filter, which is\n"
          "required (see \"filters list\"). Each line the filter turns away is reported\n"
          "on standard error as \"invalid line N\", with the reason when there is one,\n"
-         "and is not stored. Prints \"lines:\" and \"invalid lines:\" besides the above.\n",
+         "and is not stored. Prints \"lines:\" and \"invalid lines:\" besides the above.\n"
+         "--debug appends what a script filter does, line by line, to FILE, as the\n"
+         "import window's debug option does.\n",
          ImportTextCmd},
         {"import-xml",
          {"DB", "FILE"},

@@ -337,5 +337,38 @@ TEST_F(CliTest, HelpGoesToStdoutAndAMissingCommandIsAnError) {
     EXPECT_FALSE(fs::exists(P("db.kvlgds")));
 }
 
+TEST_F(CliTest, OpeningAnOldLayoutUpgradesItAndSaysSoAndUpgradeReportsIt) {
+    // Revision 1, a thumbnail entry and the old thumbnail index beside a photo.
+    const auto makeOldLayout = [this](const std::string& db) {
+        CreateDb(db);
+        for (const auto& [name, tag] : {std::pair{"a.jpg", "3"}, {"a_thumb.jpg", "6"}, {"photoindex.ctn", "0"}})
+            AddFile(db, name, 20, 1, {"--tag", tag});
+        TGeoDB geo;
+        geo.SetDBName(db);
+        geo.SetRevision(1);
+    };
+    const std::string db = P("old");
+    makeOldLayout(db);
+    TRun r = Db({"info", db});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("entries: 1\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("revision: 2\n"), std::string::npos);
+    EXPECT_NE(r.Err.find("velmora-cli: db info: the document layout of \"" + db +
+                         ".kvlgds\" was upgraded to revision 2: 1 old thumbnails and the old thumbnail index "
+                         "removed"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(Db({"info", db}).Err, "") << "the second open finds nothing to do";
+
+    const std::string other = P("other");
+    makeOldLayout(other);
+    r = Db({"upgrade", other});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "revision before: 1\nrevision: 2\nupgraded: yes\nold thumbnails removed: 1\n"
+              "old thumbnail index removed: yes\nthumbnails made: 0\n");
+    EXPECT_EQ(Db({"upgrade", other}).Out, "revision before: 2\nrevision: 2\nupgraded: no\n");
+}
+
 }  // namespace
 }  // namespace velmora::test

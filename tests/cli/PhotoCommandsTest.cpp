@@ -294,5 +294,22 @@ TEST_F(CliTest, PhotosDatesFromExifOfRealPhotos) {
               std::vector<int>({2003, 12, 4, 6, 46, 52}));
 }
 
+TEST_F(CliTest, PhotosExifShowsWhatTheReaderFindsInRealPhotos) {
+    const fs::path folder = fs::path(VELMORA_SHARED_DATA) / "exif";
+    if (!fs::exists(folder / "exiftool__Apple.jpg")) GTEST_SKIP() << "no sample photos in " << VELMORA_SHARED_DATA;
+    const std::string apple = (folder / "exiftool__Apple.jpg").string();
+    const std::string mechanic = (folder / "exiftool__PhotoMechanic.jpg").string();
+    TRun r = Photos({"exif", apple, mechanic});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "file: " + apple +
+                         "\ncapture time: 2016:09:28 18:18:05\ncamera: Apple iPhone 7\nsize: 4032 x 3024\n"
+                         "position: 53.382847, -1.456678, 72.4 m\nreader: <none>\n\n"
+                         "file: " + mechanic +
+                         "\ncapture time: none\ncamera: none\nposition: none\nreader: Incorrect Exif header\n");
+    r = Photos({"exif", apple, P("missing.jpg")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(r.Out.empty()) << "every file is checked before the first is read";
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -279,8 +279,13 @@ TEST_F(PosDataTest, RealNmeaLogAndOziTrackImportWithTheShippedFilter) {
     EXPECT_NE(r.Out.find("\n0154,42.530517,-88.121758,"), std::string::npos);
 
     r = RunCliInProcess({"posdata", "import-text", db, plt.string(), "--filter", "OziExplorer track (.plt)",
-                         "--name", "Vezelay"});
+                         "--name", "Vezelay", "--debug", P("debug.txt")});
     ASSERT_EQ(r.Status, 0) << r.Err;
+    // The script's trace, from the first line of the file on.
+    const std::string trace = ReadFileBytes(P("debug.txt"));
+    EXPECT_NE(trace.find("Source data to be interpreted: OziExplorer Track Point File"), std::string::npos)
+        << trace.substr(0, 300);
+    EXPECT_NE(trace.find("Execute \""), std::string::npos);
     EXPECT_NE(r.Out.find("points: 44\nlatitude: 47.463833 to 47.466222\nlongitude: 3.743018 to 3.747318\n"
                          "rows: 44\nlines: 50\ninvalid lines: 6\n"),
               std::string::npos)
