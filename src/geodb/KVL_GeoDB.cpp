@@ -5,6 +5,7 @@
 
 #include "GeoDBInternal.h"
 #include "KVL_GeoDB.h"
+#include "ReadAheadFile.h"
 
 namespace velmora {
 
@@ -48,7 +49,7 @@ std::string TGeoDB::IndexFileName(int i) const {
 
 TFileHandle& TGeoDB::DataFile() {
     if (!dataFile_) {
-        dataFile_ = fs_.Open(DataFileName(), TOpenMode::omReadWrite);
+        dataFile_ = std::make_unique<TReadAheadFile>(fs_.Open(DataFileName(), TOpenMode::omReadWrite));
         dataSize_ = dataFile_->Size();
     }
     return *dataFile_;

@@ -100,6 +100,11 @@ std::vector<std::string> CheckIndexFiles(const TIndexPaths& paths);
 // Whole index files: a missing file reads as empty; writing replaces the
 // file through a temporary one, so a failed write leaves the old file. The
 // files are working copies and are not synced to disk.
+// The bytes of the three files.
+struct TIndexFiles {
+    std::vector<uint8_t> Keywords, References, Documents;
+};
+
 std::vector<uint8_t> ReadIndexFile(const std::string& file);
 void WriteIndexFile(const std::string& file, const std::vector<uint8_t>& bytes);
 

@@ -85,7 +85,8 @@ void Tokenise(const TIndexSettings& settings, std::string_view document,
     };
     size_t length = 0;
     for (size_t pos = 0; pos < document.size(); pos += length) {
-        const char32_t c = CodePointAt(document, pos, utf8, length);
+        const auto byte = static_cast<unsigned char>(document[pos]);
+        const char32_t c = byte < 0x80 ? (length = 1, char32_t(byte)) : CodePointAt(document, pos, utf8, length);
         const size_t read = pos + length;
         if (!active) {
             if (start.Feed(TGrep::LowerCodePoint(c))) active = true, stop.Restart();
@@ -100,11 +101,12 @@ void Tokenise(const TIndexSettings& settings, std::string_view document,
             } else {
                 const size_t bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
                 // Once a character does not fit, the rest of the token is dropped.
-                if (!full && token.size() + bytes <= kKeywordCapacity) AppendUtf8(token, c);
-                else full = true;
+                if (full || token.size() + bytes > kKeywordCapacity) full = true;
+                else if (c < 0x80) token.push_back(static_cast<char>(c));
+                else AppendUtf8(token, c);
             }
         }
-        if (stop.Feed(TGrep::LowerCodePoint(c))) {
+        if (!stop.Empty() && stop.Feed(TGrep::LowerCodePoint(c))) {
             // The trigger's own characters are no keyword.
             active = false;
             start.Restart();

@@ -35,9 +35,9 @@ std::string WorkCopy(const std::string& workDir, std::string_view entryName) {
 
 // Adds the entry or replaces its content, keeping an existing entry's
 // fields and header.
-void StoreEntry(TGeoDB& db, const TIndexEntry& entry, const std::vector<uint8_t>& bytes, double now) {
+void StoreEntry(TGeoDB& db, const TIndexEntry& entry, std::vector<uint8_t> bytes, double now) {
     TMemoryStream stream;
-    stream.Data = bytes;
+    stream.Data = std::move(bytes);
     if (const int n = FindDocument(db, entry.Name, btSystem); n > 0) {
         TBlobHeader header;
         db.ReadBlobHeader(n, header);
@@ -159,14 +159,13 @@ TKeywordIndexResult BuildKeywordIndex(const TKeywordIndexContext& c,
             if (r.Result != 0) result.FailedSynonyms.push_back(r);
     }
     index.IndexProgress = nullptr;
-    index.Flush();
     result.RefusedFiles = index.RefusedFiles();
-    result.Keywords = index.KeywordCount();
-
-    const TIndexPaths& paths = index.Paths();
-    const std::string* files[] = {&paths.References, &paths.Documents, &paths.Keywords};
-    for (size_t i = 0; i < std::size(kDataEntries); ++i)
-        StoreEntry(c.Db, kDataEntries[i], ReadIndexFile(*files[i]), c.Now);
+    // The database keeps the index; its working files are written from there
+    // when it is loaded, so this one's are never written.
+    TIndexFiles files = index.Encoded();
+    result.Keywords = static_cast<int>(files.Keywords.size() / kKeywordRecordSize);
+    std::vector<uint8_t>* bytes[] = {&files.References, &files.Documents, &files.Keywords};
+    for (size_t i = 0; i < std::size(kDataEntries); ++i) StoreEntry(c.Db, kDataEntries[i], std::move(*bytes[i]), c.Now);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "IndexText.h"
+#include "StringIndexMap.h"
 
 namespace velmora {
 
@@ -15,10 +16,10 @@ namespace fs = std::filesystem;
 struct TIndex::TBuild {
     TIndexData Data;                 // keywords in the order made until sorted
     std::vector<std::string> Lower;  // lower-cased keywords, beside Data.Keywords
-    std::unordered_map<std::string, int32_t> KeywordOf;
+    TStringIndexMap KeywordOf;
     // For the first block of a chain: its last block, where references go.
     std::vector<int32_t> LastOf;
-    std::unordered_map<std::string, int32_t> DocumentOf;
+    TStringIndexMap DocumentOf;
     bool Sorted = true;
     bool Dirty = false;
 
@@ -26,7 +27,7 @@ struct TIndex::TBuild {
         Data = std::move(data);
         for (size_t k = 0; k < Data.Keywords.size(); ++k) {
             Lower.push_back(LowerKeyword(Data.Keywords[k].Keyword));
-            KeywordOf.emplace(Lower.back(), static_cast<int32_t>(k));
+            KeywordOf.Emplace(Lower.back(), static_cast<int32_t>(k));
         }
         LastOf.assign(Data.Blocks.size(), -1);
         // The files were checked: every chain ends inside the file.
@@ -36,7 +37,7 @@ struct TIndex::TBuild {
             LastOf[size_t(r.FirstBlock)] = last;
         }
         for (size_t d = 0; d < Data.Documents.size(); ++d)
-            DocumentOf.emplace(Data.Documents[d].Name, static_cast<int32_t>(d));
+            DocumentOf.Emplace(Data.Documents[d].Name, static_cast<int32_t>(d));
     }
 
     int32_t NewBlock(int32_t document, int32_t value) {
@@ -74,12 +75,12 @@ struct TIndex::TBuild {
 
     // The first block of the keyword `lower`; -1 when it is new.
     int32_t FirstBlockOf(const std::string& lower) const {
-        const auto it = KeywordOf.find(lower);
-        return it == KeywordOf.end() ? -1 : Data.Keywords[size_t(it->second)].FirstBlock;
+        const int32_t k = KeywordOf.Find(lower);
+        return k < 0 ? -1 : Data.Keywords[size_t(k)].FirstBlock;
     }
 
     void InsertKeyword(std::string_view keyword, std::string lower, int32_t first) {
-        KeywordOf.emplace(lower, static_cast<int32_t>(Data.Keywords.size()));
+        KeywordOf.Emplace(lower, static_cast<int32_t>(Data.Keywords.size()));
         Data.Keywords.push_back({std::string(keyword), first});
         Lower.push_back(std::move(lower));
         Sorted = false;
@@ -102,7 +103,7 @@ struct TIndex::TBuild {
         }
         Data.Keywords = std::move(keywords);
         Lower = std::move(lower);
-        for (size_t k = 0; k < Lower.size(); ++k) KeywordOf[Lower[k]] = static_cast<int32_t>(k);
+        for (size_t k = 0; k < Lower.size(); ++k) KeywordOf.Assign(Lower[k], static_cast<int32_t>(k));
         Sorted = true;
     }
 };
@@ -170,12 +171,19 @@ void TIndex::SetLazyWrite(bool value) {
 
 void TIndex::Flush() {
     if (!build_ || !build_->Dirty) return;
-    build_->Sort();
-    WriteIndexFile(paths_.Keywords, EncodeKeywordFile(build_->Data.Keywords));
-    WriteIndexFile(paths_.References, EncodeReferenceFile(build_->Data.Blocks));
-    WriteIndexFile(paths_.Documents, EncodeDocumentFile(build_->Data.Documents));
+    const TIndexFiles files = Encoded();
+    WriteIndexFile(paths_.Keywords, files.Keywords);
+    WriteIndexFile(paths_.References, files.References);
+    WriteIndexFile(paths_.Documents, files.Documents);
     build_->Dirty = false;
     FilesChanged();
+}
+
+TIndexFiles TIndex::Encoded() {
+    TBuild& build = Build();
+    build.Sort();
+    return {EncodeKeywordFile(build.Data.Keywords), EncodeReferenceFile(build.Data.Blocks),
+            EncodeDocumentFile(build.Data.Documents)};
 }
 
 TIndex::TBuild& TIndex::Build() {
@@ -235,10 +243,8 @@ void TIndex::AddDocumentText(const std::string& name, int32_t value, const std::
     if (IndexProgress) IndexProgress(*this, 0, name);
     TBuild& build = Build();
     const std::string stored(CutText(name, kDocumentTextCapacity));
-    const auto inserted = build.DocumentOf.emplace(stored, static_cast<int32_t>(build.Data.Documents.size()));
-    const bool isNew = inserted.second;
+    const auto [document, isNew] = build.DocumentOf.Emplace(stored, static_cast<int32_t>(build.Data.Documents.size()));
     if (isNew) build.Data.Documents.push_back({stored, std::string(CutText(description, kDocumentTextCapacity))});
-    const int32_t document = inserted.first->second;
     // A document made by this call can only meet its own earlier references,
     // so a list of them replaces walking whole chains; documents are short.
     std::vector<std::pair<int32_t, int32_t>> seen;  // (first block, value)

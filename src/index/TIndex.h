@@ -76,6 +76,9 @@ public:
     void SetLazyWrite(bool value);
     // Writes pending changes to the three files.
     void Flush();
+    // The three files' contents as Flush would write them, without writing
+    // them: for a caller that keeps the index elsewhere and drops this one.
+    TIndexFiles Encoded();
 
     // --- building
     // Runs the configuration file `fileName` (IndexConfiguration.h); the
