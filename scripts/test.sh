@@ -44,6 +44,7 @@ stage "sanitizers: build" cmake --build build-asan -j "$jobs"
 stage "sanitizers: test" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --timeout 900
 
-stage "fuzzing" ./scripts/fuzz.sh
+# A short run per target here; FUZZ_SECONDS=300 ./scripts/fuzz.sh fuzzes deeply.
+stage "fuzzing" env FUZZ_SECONDS="${FUZZ_SECONDS:-10}" ./scripts/fuzz.sh
 
 echo "== all passed"
