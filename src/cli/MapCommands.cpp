@@ -8,6 +8,7 @@
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
+#include "MapBlankCommand.h"
 #include "MapCalibrationCommands.h"
 #include "MapRenderCommand.h"
 #include "PhotoPositions.h"
@@ -34,6 +35,8 @@ bool ParseDegrees(const std::string& text, double limit, double& value) {
     return used == text.size() && value >= -limit && value <= limit;
 }
 
+}  // namespace
+
 // One line per map: entry number, name, model, corner box, caption.
 void PrintMap(std::ostream& out, TGeoDB& geo, int n) {
     TCalibData data;
@@ -56,6 +59,8 @@ void PrintMap(std::ostream& out, TGeoDB& geo, int n) {
         << Degrees(e.HighLong) << '\t' << data.Caption << '\t'
         << (FindMapImageEntry(geo, data.MapName) > 0 ? "image" : "no image") << "\n";
 }
+
+namespace {
 
 void Say(std::ostream& stream, TCliHome& home, const TMapMessage& m) {
     if (!m.Key.empty()) stream << home.Bf().Translate(m.Key, m.Params) << "\n";
@@ -218,6 +223,7 @@ TCliGroup MakeMapGroup() {
          "image is missing is reported and gives exit status 2.\n",
          CopyFromCmd},
         MapRenderCommand(),
+        MapBlankCommand(),
     };
     for (TCliCommand& command : MapCalibrationCommands()) g.Commands.push_back(std::move(command));
     return g;

@@ -2,6 +2,8 @@
 #include <QString>
 
 #include "CliDatabase.h"
+#include "GeneratedMapImage.h"
+#include "MapBlankCommand.h"
 #include "KVL_GeoDB.h"
 #include "MapCommands.h"
 #include "MapRenderCommand.h"
@@ -78,6 +80,12 @@ int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
         << "height: " << picture.height() << "\n";
     if (a.Flag("photos")) out << "photos marked: " << marked << "\n";
     return kExitOk;
+}
+
+TGeneratedMapPaths MakeBlankMapFiles(const std::string& base, const TBlankMapSpec& spec) {
+    const TOffscreenGui gui;  // label fonts
+    const TGeneratedMapFiles files = CreateBlankMap(base, spec);
+    return {files.Image, files.Calibration};
 }
 
 }  // namespace velmora

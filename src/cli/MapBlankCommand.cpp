@@ -1,0 +1,131 @@
+#include "MapBlankCommand.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "CalibrationFile.h"
+#include "CliDatabase.h"
+#include "CliWorkFolder.h"
+#include "KVL_GeoDB.h"
+#include "MapCommands.h"
+#include "ShellFiles.h"
+#include "StoredMaps.h"
+
+namespace velmora {
+namespace {
+
+// "S,W,N,E" in decimal degrees.
+TBlankMapSpec ParseExtent(const std::string& text) {
+    double v[4] = {};
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos || !ParseDouble(text.substr(start, comma - start), v[i]))
+            throw ECliUsage("--extent must be S,W,N,E: four numbers of degrees separated by commas");
+        start = comma + 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(v[i]) > (i % 2 == 0 ? 90 : 180))
+            throw ECliUsage("--extent: latitudes lie within -90..90, longitudes within -180..180");
+    if (v[0] == v[2] || v[1] == v[3]) throw ECliUsage("--extent has no area: S and N, W and E must differ");
+    TBlankMapSpec s;
+    s.Bottom = v[0];
+    s.Left = v[1];
+    s.Top = v[2];
+    s.Right = v[3];
+    return s;
+}
+
+void ParseSize(const std::string& text, TBlankMapSpec& s) {
+    const size_t x = text.find('x');
+    int32_t w = 0, h = 0;
+    if (x == std::string::npos || !ParseInt32(text.substr(0, x), w) || !ParseInt32(text.substr(x + 1), h) ||
+        w < 1 || h < 1 || int64_t(w) * h > 38000000)
+        throw ECliUsage("--size must be WxH in pixels, as 2000x1500, at most 38 million pixels");
+    s.Width = w;
+    s.Height = h;
+}
+
+// The extents dialog's fields for the spec, so that the density check is
+// the dialog's own.
+TExtentFields FieldsOf(const TBlankMapSpec& s, double grid) {
+    TExtentFields f;
+    f.MinLat = TDmsField::FromValue(std::min(s.Bottom, s.Top));
+    f.MaxLat = TDmsField::FromValue(std::max(s.Bottom, s.Top));
+    f.MinLong = TDmsField::FromValue(std::min(s.Left, s.Right));
+    f.MaxLong = TDmsField::FromValue(std::max(s.Left, s.Right));
+    f.GridDeg = grid;
+    f.GridMin = f.GridSec = 0;
+    return f;
+}
+
+std::string Degrees(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string Timestamp() {
+    char text[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(text, sizeof text, "%y%m%d%H%M%S", &local);
+    return text;
+}
+
+int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::optional<std::string> extent = a.Option("extent");
+    const std::optional<std::string> name = a.Option("name");
+    if (!extent) throw ECliUsage("--extent S,W,N,E is required");
+    if (!name || name->empty()) throw ECliUsage("--name NAME is required");
+    TBlankMapSpec spec = ParseExtent(*extent);
+    if (const auto size = a.Option("size")) ParseSize(*size, spec);
+    double grid = 1;
+    if (const auto text = a.Option("grid"); text && (!ParseDouble(*text, grid) || !(grid > 0)))
+        throw ECliUsage("--grid must be a number of degrees above 0");
+    TExtentFields fields = FieldsOf(spec, grid);
+    if (CheckGridDensity(fields))
+        CliNotice("a grid of " + Degrees(grid) + " degrees gives more than 20 lines; it was raised to " +
+                  Degrees(fields.Grid()));
+    spec.LatSpacing = spec.LongSpacing = fields.Grid();
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const TWorkFolder work;
+    const TGeneratedMapPaths files = MakeBlankMapFiles(work.Path() + "blankmap_" + Timestamp(), spec);
+    TCalibration calibration("velmora-cli");
+    LoadCalibration(calibration, ReadWholeFile(files.Calibration), kCalibIdGenerated);
+    const TBlankMapSpec s = NormalisedBlankMap(spec);
+    calibration.SetImageSize(s.Width, s.Height);
+    std::string image = files.Image;
+    const TStoredMapResult r = StoreCalibratedMap(geo, *name, calibration, image, '.', MapNow());
+    out << "grid: " << Degrees(fields.Grid()) << " degrees\n"
+        << "calibration entry: " << r.CalEntry << (r.Replaced ? " (replaced)" : "") << "\n"
+        << "image entry: " << r.ImageEntry << (r.ImageAdded ? "" : " (kept)") << "\n";
+    PrintMap(out, geo, r.CalEntry);
+    geo.SetDBName("");
+    return kExitOk;
+}
+
+}  // namespace
+
+TCliCommand MapBlankCommand() {
+    return {"blank",
+            {"DB"},
+            {{"extent", "S,W,N,E"}, {"grid", "DEG"}, {"size", "WxH"}, {"name", "NAME"}},
+            "make a blank map with a labelled graticule and store it",
+            "The map covers the extent (south, west, north and east bounds in decimal\n"
+            "degrees) with parallels and meridians every DEG degrees (1 by default),\n"
+            "labelled on the frame; a grid that would give more than 20 lines is raised\n"
+            "to a round value, as the desktop program's extents dialog does, and a line\n"
+            "on standard error says so. The picture is a 16-colour bitmap of WxH pixels\n"
+            "(2000x1500 by default, at least 100x100). It is stored as the map NAME\n"
+            "(\"NAME.xml\" and its image \"NAME.bmp\", safe characters only); a map of that\n"
+            "name is replaced, an image entry of that name kept. Prints \"grid:\", the\n"
+            "entries and the map's line. Not available in a build without Qt.\n",
+            Run};
+}
+
+}  // namespace velmora
