@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "CalibrationFile.h"
 #include "CliDatabase.h"
@@ -66,14 +65,6 @@ std::string Degrees(double value) {
     return text;
 }
 
-std::string Timestamp() {
-    char text[16];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(text, sizeof text, "%y%m%d%H%M%S", &local);
-    return text;
-}
 
 int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
@@ -94,7 +85,7 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     TGeoDB geo;
     OpenExisting(db, geo);
     const TWorkFolder work;
-    const TGeneratedMapPaths files = MakeBlankMapFiles(work.Path() + "blankmap_" + Timestamp(), spec);
+    const TGeneratedMapPaths files = MakeBlankMapFiles(work.Path() + GeneratedMapFileStem("blankmap_"), spec);
     TCalibration calibration("velmora-cli");
     LoadCalibration(calibration, ReadWholeFile(files.Calibration), kCalibIdGenerated);
     const TBlankMapSpec s = NormalisedBlankMap(spec);

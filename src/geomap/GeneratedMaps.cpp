@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <sstream>
 
 #include "KVL_GeoDB.h"
@@ -175,6 +176,15 @@ TCalibData GeneratedMapCalibration(const TBlankMapSpec& s, const std::string& ma
             p.Y = static_cast<int32_t>(std::lround((s.Height - frame) - (s.Height - 2.0 * frame) * i / 2));
         }
     return d;
+}
+
+std::string GeneratedMapFileStem(std::string_view prefix) {
+    char text[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(text, sizeof text, "%y%m%d%H%M%S", &local);
+    return std::string(prefix) + text;
 }
 
 }  // namespace velmora

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
-#include <filesystem>
 
 #include "CalibrationFile.h"
 #include "KVL_XmlTags.h"
@@ -119,8 +118,7 @@ TGeneratedMapFiles CreateBlankMap(const std::string& base, const TBlankMapSpec& 
     WriteFileReplacing(files.Image, std::string(bmp.begin(), bmp.end()));
     std::string calibration;
     WriteCalibData(calibration, true, kCalibIdGenerated, cmBiquadraticPn,
-                   GeneratedMapCalibration(s, std::filesystem::path(files.Image).filename().string(),
-                                           std::string(kBlankMapCaption), kBlankMapFrame));
+                   GeneratedMapCalibration(s, files.Image, std::string(kBlankMapCaption), kBlankMapFrame));
     WriteFileReplacing(files.Calibration, calibration);
     return files;
 }

@@ -29,7 +29,7 @@ struct TGeneratedMapFiles {
 };
 
 // Writes `base`.bmp and `base`.xml (the calibration, identifier
-// kCalibIdGenerated, biquadratic model, naming the image by its file name).
+// kCalibIdGenerated, biquadratic model, naming the image by its path).
 // Each file is replaced whole; raises EInOutError when one can't be written.
 TGeneratedMapFiles CreateBlankMap(const std::string& base, const TBlankMapSpec& spec);
 

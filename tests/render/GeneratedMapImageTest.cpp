@@ -67,7 +67,7 @@ TEST(GeneratedMapImage, TheBlankMapIsA16ColourBitmapWithItsCalibration) {
     std::string loadedImage;
     LoadCalibration(calibration, ReadBytes(files.Calibration), kCalibIdGenerated,
                     [&](const std::string& name) { loadedImage = name; });
-    EXPECT_EQ(loadedImage, "blankmap_1.bmp");
+    EXPECT_EQ(loadedImage, files.Image);
     calibration.SetImageSize(501, 301);
     double x = 0, y = 0;
     calibration.LatLongToImage(47.3, 8, x, y);

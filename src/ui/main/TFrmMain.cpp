@@ -16,6 +16,7 @@
 
 #include "AlbumController.h"
 #include "CalibrationController.h"
+#include "GeneratedMapController.h"
 #include "DatabaseController.h"
 #include "GeotagController.h"
 #include "IndexController.h"
@@ -100,6 +101,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     positions_->Connect();
     geotag_->Connect();
     calibration_->Connect();
+    generatedMaps_->Connect();
     index_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
@@ -130,6 +132,7 @@ void TFrmMain::CreatePages() {
     positions_ = std::make_unique<TPositionController>(*this);
     geotag_ = std::make_unique<TGeotagController>(*this);
     calibration_ = std::make_unique<TCalibrationController>(*this);
+    generatedMaps_ = std::make_unique<TGeneratedMapController>(*this);
     index_ = std::make_unique<TIndexController>(*this);
 
     pages_ = new QStackedWidget(this);

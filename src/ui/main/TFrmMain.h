@@ -26,6 +26,7 @@ namespace velmora {
 
 class TAlbumController;
 class TCalibrationController;
+class TGeneratedMapController;
 class TDatabaseController;
 class TFrmHelp;
 class TGeotagController;
@@ -68,6 +69,7 @@ public:
     TGeotagController& Geotag() { return *geotag_; }
     TMapController& Maps() { return *maps_; }
     TCalibrationController& Calibration() { return *calibration_; }
+    TGeneratedMapController& GeneratedMaps() { return *generatedMaps_; }
     TIndexController& Index() { return *index_; }
 
     // ---- what the features ask of the frame
@@ -134,6 +136,7 @@ private:
     std::unique_ptr<TPositionController> positions_;
     std::unique_ptr<TGeotagController> geotag_;
     std::unique_ptr<TCalibrationController> calibration_;
+    std::unique_ptr<TGeneratedMapController> generatedMaps_;
     std::unique_ptr<TIndexController> index_;
 
     QStackedWidget* pages_ = nullptr;

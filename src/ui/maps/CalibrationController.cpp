@@ -357,23 +357,28 @@ void TCalibrationController::ShowCalibPointOnWebMap(int index) {
 void TCalibrationController::StoreCalibratedMapClick() {
     if (!calProc_.Store.Enabled) return;
     Guarded([&] {
-        TEntryNameRequest request;
-        request.Db = &geoDB1_;
-        request.Caption = bf_.Translate("MSG_ENTER_CALMAP_NAME");
-        request.ProposedName = WithoutXml(MapPage().MapName().toStdString());
-        request.Kind = btMapCal;
-        const std::optional<std::string> entered = select_.AskEntryName(request);
-        if (!entered || WithoutXml(*entered).empty()) return;
-        const std::string name = WithoutXml(*entered);
-        TGeoMap& map = MapPage().Map();
-        std::string image = map.MapImageName();
-        StoreCalibratedMap(geoDB1_, name, map.Calibration(), image, TGeoMap::DecimalSeparator(), MapNow());
-        map.SetMapImageName(image);
-        RefreshView();
-        MapPage().MapLoaded(name + ".xml");
+        if (!StoreShownMap(WithoutXml(MapPage().MapName().toStdString()))) return;
         storedMapShown_ = true;
         EndCalibration();
     });
+}
+
+bool TCalibrationController::StoreShownMap(const std::string& proposedName) {
+    TEntryNameRequest request;
+    request.Db = &geoDB1_;
+    request.Caption = bf_.Translate("MSG_ENTER_CALMAP_NAME");
+    request.ProposedName = proposedName;
+    request.Kind = btMapCal;
+    const std::optional<std::string> entered = select_.AskEntryName(request);
+    if (!entered || WithoutXml(*entered).empty()) return false;
+    const std::string name = WithoutXml(*entered);
+    TGeoMap& map = MapPage().Map();
+    std::string image = map.MapImageName();
+    StoreCalibratedMap(geoDB1_, name, map.Calibration(), image, TGeoMap::DecimalSeparator(), MapNow());
+    map.SetMapImageName(image);
+    RefreshView();
+    MapPage().MapLoaded(name + ".xml");
+    return true;
 }
 
 // ---- map extension

@@ -32,6 +32,10 @@ public:
     void MenAdjustCalibrationClick();
     void LoadCalibrationImageClick();
     void StoreCalibratedMapClick();
+    // Asks for a name (`proposedName` offered) and stores the map the page
+    // shows with its calibration; false when no name was given. Raises what
+    // storing raises.
+    bool StoreShownMap(const std::string& proposedName);
     void AbortCalibrationClick();
     void OopsCalibPointClick();
     void ChooseCalibModel(TCalibModel model);
