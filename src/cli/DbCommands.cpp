@@ -1,4 +1,5 @@
 #include "DbCommands.h"
+#include "MetaCommands.h"
 
 #include <cstring>
 #include <filesystem>
@@ -449,6 +450,7 @@ TCliGroup MakeDbGroup() {
          "which completes interrupted operations and rebuilds damaged indexes.\n",
          Check},
     };
+    for (TCliCommand& command : DbUpdateCommands()) g.Commands.push_back(std::move(command));
     return g;
 }
 

@@ -7,6 +7,7 @@
 #include "DbCommands.h"
 #include "DemoCommand.h"
 #include "FlagCommands.h"
+#include "MetaCommands.h"
 #include "GeotagCommand.h"
 #include "IndexCommands.h"
 #include "MapCommands.h"
@@ -26,6 +27,7 @@ constexpr TGroupGetter kGroups[] = {
     GeotagCommandGroup,
     IndexCommandGroup,
     MapCommandGroup,
+    MetaCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,
 };

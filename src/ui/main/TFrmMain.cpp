@@ -19,6 +19,7 @@
 #include "DatabaseController.h"
 #include "GeotagController.h"
 #include "IndexController.h"
+#include "MetadataController.h"
 #include "HelpTopics.h"
 #include "LanguageFiles.h"
 #include "LayoutUpgrade.h"
@@ -101,6 +102,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     geotag_->Connect();
     calibration_->Connect();
     index_->Connect();
+    metadata_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -131,6 +133,7 @@ void TFrmMain::CreatePages() {
     geotag_ = std::make_unique<TGeotagController>(*this);
     calibration_ = std::make_unique<TCalibrationController>(*this);
     index_ = std::make_unique<TIndexController>(*this);
+    metadata_ = std::make_unique<TMetadataController>(*this);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");

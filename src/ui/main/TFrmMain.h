@@ -32,6 +32,7 @@ class TGeotagController;
 class TIndexController;
 class TMainMenu;
 class TMapController;
+class TMetadataController;
 class TPhotoController;
 class TPositionController;
 class TQtPrompt;
@@ -69,6 +70,7 @@ public:
     TMapController& Maps() { return *maps_; }
     TCalibrationController& Calibration() { return *calibration_; }
     TIndexController& Index() { return *index_; }
+    TMetadataController& Metadata() { return *metadata_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<TGeotagController> geotag_;
     std::unique_ptr<TCalibrationController> calibration_;
     std::unique_ptr<TIndexController> index_;
+    std::unique_ptr<TMetadataController> metadata_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;
