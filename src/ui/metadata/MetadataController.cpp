@@ -35,6 +35,21 @@ namespace velmora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Several entries, photos preset; the user may choose another kind.
+TSelectorRequest PhotosPreset(TGeoDB& db, std::string title) {
+    TSelectorRequest request;
+    request.Db = &db;
+    request.Title = std::move(title);
+    request.Multiple = true;
+    request.TypeMask = KindBit(btPhoto);
+    request.KindItem = btPhoto;
+    return request;
+}
+
+}  // namespace
+
 TMetadataController::TMetadataController(TFrmMain& main) : TFeatureController(main) {}
 
 void TMetadataController::Connect() {
@@ -141,13 +156,7 @@ void TMetadataController::MenXMLPhotoDataClick() {
 }
 
 void TMetadataController::MenSetAuthorMultiClick() {
-    TSelectorRequest request;
-    request.Db = &geoDB1_;
-    request.Title = bf_.Translate("MSG_SELECT_DATA");
-    request.Multiple = true;
-    request.TypeMask = KindBit(btPhoto);
-    request.KindItem = btPhoto;
-    const std::vector<int> entries = select_.SelectEntries(request);
+    const std::vector<int> entries = select_.SelectEntries(PhotosPreset(geoDB1_, bf_.Translate("MSG_SELECT_DATA")));
     if (entries.empty()) return;
     TTextRequest text;
     text.Title = bf_.Translate(Tr("Set Author Name"));
@@ -207,13 +216,7 @@ void TMetadataController::UpdateDocument1Click() {
 }
 
 void TMetadataController::MenUpdateMultipleFilesClick() {
-    TSelectorRequest request;
-    request.Db = &geoDB1_;
-    request.Title = bf_.Translate("MSG_SELECT_PHOTOS");
-    request.Multiple = true;
-    request.TypeMask = KindBit(btPhoto);
-    request.KindItem = btPhoto;
-    const std::vector<int> entries = select_.SelectEntries(request);
+    const std::vector<int> entries = select_.SelectEntries(PhotosPreset(geoDB1_, bf_.Translate("MSG_SELECT_PHOTOS")));
     if (entries.empty()) return;
     TFolderRequest folderRequest;
     folderRequest.Title = bf_.Translate("MSG_SELECT_UPDATE_FOLDER");

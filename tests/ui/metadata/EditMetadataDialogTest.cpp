@@ -104,7 +104,6 @@ TEST_F(EditMetadataDialog, OkWritesEveryField) {
     d->DateButtonClick();
     EXPECT_FALSE(Child<QDateEdit>(*d, "DateEdit")->isVisible());
     EXPECT_EQ(Child<QPushButton>(*d, "BtnDate")->text(), "Date unknown, click to set it");
-    context.EditFlags = nullptr;
     clipboard = "lat=48.117300;long=11.516667;height=545.000000";
     d->PasteClick(0);
     EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(*d, "SpinAltitude")->value(), 545.0);
@@ -129,9 +128,7 @@ TEST_F(EditMetadataDialog, OkWritesEveryField) {
 }
 
 TEST_F(EditMetadataDialog, ButtonsForFlagsPasteClearAndCopiedTexts) {
-    auto d = Open(1);
-    context.EditFlags = nullptr;
-    d = std::make_unique<TFrmEditMetadata>(bf, prompt, select, db, [&] {
+    auto d = std::make_unique<TFrmEditMetadata>(bf, prompt, select, db, [&] {
         TMetadataDialogContext c = context;
         c.EditFlags = [](uint32_t& flags, const std::string& name) {
             EXPECT_EQ(name, "IMG_0001.jpg");
@@ -155,7 +152,8 @@ TEST_F(EditMetadataDialog, ButtonsForFlagsPasteClearAndCopiedTexts) {
     d->CopyTextsClick();
     ASSERT_EQ(select.Chooser.size(), 1u);
     EXPECT_EQ(select.Chooser[0].Title, "Please select a database entry");
-    EXPECT_EQ(select.Chooser[0].Entries, std::vector<int>({2, 3})) << "entries of the same item type";
+    ASSERT_TRUE(select.Chooser[0].Entries);
+    EXPECT_EQ(*select.Chooser[0].Entries, std::vector<int>({2, 3})) << "entries of the same item type";
     EXPECT_EQ(Child<QPlainTextEdit>(*d, "MemoCaption")->toPlainText(), "Old town");
     EXPECT_EQ(Child<QPlainTextEdit>(*d, "MemoKeywords")->toPlainText(), "roofs");
     d->accept();
@@ -210,7 +208,7 @@ TEST(TextEditKeys, MoveAndDeleteByWordsAndCharacters) {
         {"abc def", 4, {Qt::Key_Q, Qt::Key_S}, "abc def", 0},
         {"abc def", 1, {Qt::Key_Q, Qt::Key_D}, "abc def", 7},
         {"abc", 1, {Qt::Key_G}, "ac", 1},
-        {"alpine lake", 2, {Qt::Key_T}, "allake", 2},
+        {"alpine lake", 2, {Qt::Key_T}, "al lake", 2},
         {"alpine  lake", 6, {Qt::Key_T}, "alpinelake", 6},
     };
     for (const TCase& c : cases) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -35,13 +36,15 @@ protected:
         for (const char* name : {"a.jpg", "b.jpg"}) db.AddBlobFromStream(name, bytes, fields, TBlobHeader{});
         store.Write("LastDB", base);
         store.Write("DataSelector", "0");
+        store.Write("ExpertMode", "TRUE");  // the database page shows
     }
     void TearDown() override { TMainWindowHome::TearDown(); }
 };
 
 TEST_F(MetadataCommands, DoubleClickOnAGridRowEditsItAndTheViewShowsIt) {
-    auto window = Start();
+    auto window = Start(QSize(1200, 800));
     TDatabasePage& page = window->Database().Page();
+    window->findChild<QTabWidget*>("PageControl")->setCurrentWidget(&page);
     const int row = [&] {
         for (int r = 1; r <= page.RowCount(); ++r) {
             page.SelectRow(r);
@@ -61,6 +64,8 @@ TEST_F(MetadataCommands, DoubleClickOnAGridRowEditsItAndTheViewShowsIt) {
     auto* grid = window->findChild<QTableView*>("GridDatabase");
     const QModelIndex index = grid->model()->index(row - 1, 1);
     const QRect cell = grid->visualRect(index);
+    // The view only takes a double click on the row its press chose.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(page.SelectedEntry(), entry) << "the row stays selected";

@@ -11,8 +11,19 @@
 #include "MemFileSystem.h"
 #include "OleDate.h"
 #include "ScriptedPrompt.h"
-#include "ScriptedSelect.h"
+#include "EntrySelection.h"
 #include "TFrmEditMetadata.h"
+
+namespace {
+
+// The pictures open no chooser.
+class TNoSelect final : public velmora::ISelectPrompt {
+public:
+    std::vector<int> SelectEntries(const velmora::TSelectorRequest&) override { return {}; }
+    std::optional<std::string> AskEntryName(const velmora::TEntryNameRequest&) override { return std::nullopt; }
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace velmora;
@@ -59,7 +70,7 @@ int main(int argc, char* argv[]) {
         db.AddBlobFromStream(s.Name, bytes, fields, header);
     }
     TScriptedPrompt prompt;
-    test::TScriptedSelect select;
+    TNoSelect select;
     TMetadataDialogContext context;
     context.DefAuthor = "Anna";
     context.FlagDisplayMode = 1;
