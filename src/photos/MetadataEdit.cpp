@@ -76,6 +76,13 @@ TCoordFields CoordFieldsOfEntry(const TGeoDBEntry& e) {
     } else {
         f = {false, false, false};
     }
+    // The fields of the entry's kind too, so that opening shows what choosing
+    // that kind in the list would show.
+    const int position = KindListPosition(e);
+    if (position >= 0) {
+        const TCoordFields kind = CoordFieldsOf(position);
+        f = {f.LowerLeft && kind.LowerLeft, f.Altitude && kind.Altitude, f.UpperRight && kind.UpperRight};
+    }
     return f;
 }
 

@@ -42,7 +42,9 @@ struct TCoordFields {
     bool operator==(const TCoordFields&) const = default;
 };
 TCoordFields CoordFieldsOf(int position);
-// Those an entry shows when the dialog opens (ItemType 8 shows none).
+// Those an entry shows when the dialog opens (ItemType 8 shows none):
+// points and photos have no upper-right corner, import filters and system
+// data no coordinates, and the fields of the entry's kind apply as well.
 TCoordFields CoordFieldsOfEntry(const TGeoDBEntry& e);
 
 struct TMetadata {

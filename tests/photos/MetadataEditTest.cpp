@@ -87,6 +87,10 @@ TEST(MetadataKinds, ListPositionsItemTypesAndCoordinateFields) {
     e.ItemType = itBLOB;
     e.Tag = 7;
     EXPECT_EQ(CoordFieldsOfEntry(e), (TCoordFields{false, false, false})) << "system data";
+    e.Tag = 4;
+    EXPECT_EQ(CoordFieldsOfEntry(e), (TCoordFields{true, false, true})) << "a track has no altitude";
+    e.ItemType = 6;
+    EXPECT_EQ(CoordFieldsOfEntry(e), (TCoordFields{true, false, false})) << "a route: no altitude, no corner";
 }
 
 TEST_F(MetadataEdit, WritesRecordAndTextsAndKeepsThePayload) {

@@ -72,7 +72,7 @@ TFrmEditMetadata::TFrmEditMetadata(TBabelfish2000& bf, IPrompt& prompt, ISelectP
     top->addRow("BF_Name", name_);
     kind_ = new QComboBox(this);
     kind_->setObjectName("CBoxKind");
-    for (int p = 0; p < kKindListCount; ++p) kind_->addItem(Q(bf_.Translate(KindListName(p))));
+    for (int p = 0; p < kKindListCount; ++p) kind_->addItem(Q(WithoutAccelerator(bf_.Translate(KindListName(p)))));
     connect(kind_, &QComboBox::activated, this, &TFrmEditMetadata::KindChanged);
     top->addRow("BF_Kind", kind_);
 
