@@ -139,8 +139,12 @@ TWebMetaRow CompareWebMeta(TGeoDB& db, int entry, const TWebMeta& meta) {
     };
     row.Changed = differs(meta.Author, Author(header)) || differs(meta.Title, Caption(header)) ||
                   differs(meta.Keywords, Keywords(header)) || differs(meta.Comment, Comment(header));
-    if (meta.LatLong && (std::fabs(meta.LatLong->first - e.LowLat) > 0.000001 ||
-                         std::fabs(meta.LatLong->second - e.LowLong) > 0.000001))
+    // The store keeps single precision (about 4e-6 degrees at 47 degrees), so
+    // a value that reads back as the stored one is the same position.
+    const auto moved = [](double web, float stored) {
+        return std::fabs(web - stored) > 0.000001 && static_cast<float>(web) != stored;
+    };
+    if (meta.LatLong && (moved(meta.LatLong->first, e.LowLat) || moved(meta.LatLong->second, e.LowLong)))
         row.Changed = true;
     return row;
 }

@@ -60,7 +60,12 @@ TEST(WebMetadata, ChangedRowsImportTextsButNotPositions) {
     db.AddBlobFromStream("b.jpg", bytes, f, header);
     const TWebMetaRow same = CompareWebMeta(db, 1, ParseWebMeta("title=Harbour\nauthor=Ann\nlatlong=48.5,0\n"));
     EXPECT_FALSE(same.Changed);
-    EXPECT_TRUE(CompareWebMeta(db, 1, ParseWebMeta("latlong=48.6,0")).Changed) << "a position alone marks the row";
+    EXPECT_TRUE(CompareWebMeta(db, 1, ParseWebMeta("latlong=48.500002,0")).Changed) << "a position alone marks the row";
+    TGeoDBEntry e = db.GetEntry(1);
+    e.LowLat = 47.0707f;  // stored as 47.07070160
+    db.UpdateEntryRecord(1, e);
+    EXPECT_FALSE(CompareWebMeta(db, 1, ParseWebMeta("title=Harbour\nauthor=Ann\nlatlong=47.070700,0")).Changed)
+        << "the stored single-precision value is the same position";
     const TWebMetaRow changed = CompareWebMeta(db, 2, ParseWebMeta("title=Boats\nauthor=Bob\nlatlong=1,1\n"));
     EXPECT_TRUE(changed.Changed);
     EXPECT_EQ(ImportWebMetaRows(db, {same, changed}), 1);
