@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string url = velmora::WebMetaAddress("https://edit.example.org/a", name);
     const std::string tail = url.substr(std::string("https://edit.example.org/a/edit/").size());
     for (const char c : tail)
-        Check(std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._~%").find(c) != std::string_view::npos,
+        Check(std::isalnum(static_cast<unsigned char>(c)) ||
+                  std::string_view("-._~%").find(c) != std::string_view::npos,
               "reserved character in the address");
     velmora::WebMetaAddressAllowed(name);
     try {

@@ -36,7 +36,8 @@ void PrintMetadata(std::ostream& out, const TMetadata& m) {
     out << "ItemId: " << m.ItemId << "\n"
         << "name: " << m.Name << "\n"
         << "kind: " << (m.KindPosition >= 0 ? std::string(KindListName(m.KindPosition)) : "(none)") << "\n"
-        << "date: " << (m.DateTime == kDateUnknown ? std::string("date unknown") : FormatOleDate(m.DateTime)) << "\n"
+        << "date: " << (m.DateTime == kDateUnknown ? std::string("date unknown") : FormatOleDate(m.DateTime))
+        << "\n"
         << "flags: " << Hex8(m.StateFlags) << "\n"
         << "lower left: " << Fixed6(m.LowLat) << " " << Fixed6(m.LowLong) << "\n"
         << "upper right: " << Fixed6(m.HighLat) << " " << Fixed6(m.HighLong) << "\n"
@@ -59,7 +60,8 @@ uint32_t ParseFlagList(const std::string& text) {
     while (std::getline(items, item, ',')) {
         int32_t bit = -1;
         if (item.find_first_not_of("0123456789") != std::string::npos || !ParseInt32(item, bit) || bit > 31)
-            throw ECliUsage("--flags takes flag numbers 0 to 31 separated by commas, or none; not " + Quoted(text));
+            throw ECliUsage("--flags takes flag numbers 0 to 31 separated by commas, or none; not " +
+                            Quoted(text));
         flags |= uint32_t(1) << bit;
         ++count;
     }
@@ -113,8 +115,10 @@ int Set(const TCliArgs& a, std::ostream& out, std::ostream&) {
     OpenExisting(db, geo);
     const int n = FindSelected(geo, sel);
     TMetadata m = ReadMetadata(geo, n);
-    const bool texts = a.Option("caption") || a.Option("keywords") || a.Option("comment") || a.Option("author");
-    if (texts && !m.HasHeader) throw ECliFailure("the entry " + sel.Text() + " has no texts (no BLOB header)");
+    const bool texts =
+        a.Option("caption") || a.Option("keywords") || a.Option("comment") || a.Option("author");
+    if (texts && !m.HasHeader)
+        throw ECliFailure("the entry " + sel.Text() + " has no texts (no BLOB header)");
     if (a.Option("author") && m.AuthorReadOnly) throw ECliFailure("the author of system data stays as it is");
     if (auto v = a.Option("caption")) m.Caption = *v;
     if (auto v = a.Option("keywords")) m.Keywords = *v;
@@ -157,27 +161,34 @@ int ImportXml(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     int applied = 0, failed = 0;
     for (const TPhotoDataResult& r : results) {
         switch (r.Outcome) {
-        case pdAdded: out << "added: " << r.Entry << " (" << r.XmlFile << ")\n"; ++applied; break;
-        case pdUpdated: out << "updated: " << r.Entry << " (" << r.XmlFile << ")\n"; ++applied; break;
-        case pdNotFound:
-            if (r.Problem.empty()) {
-                out << "no record: " << r.XmlFile << "\n";
-            } else {
-                err << CliMessagePrefix("meta import-xml") << r.XmlFile << ": file not found in database: "
-                    << r.Problem << "\n";
+            case pdAdded:
+                out << "added: " << r.Entry << " (" << r.XmlFile << ")\n";
+                ++applied;
+                break;
+            case pdUpdated:
+                out << "updated: " << r.Entry << " (" << r.XmlFile << ")\n";
+                ++applied;
+                break;
+            case pdNotFound:
+                if (r.Problem.empty()) {
+                    out << "no record: " << r.XmlFile << "\n";
+                } else {
+                    err << CliMessagePrefix("meta import-xml") << r.XmlFile
+                        << ": file not found in database: " << r.Problem << "\n";
+                    ++failed;
+                }
+                break;
+            case pdRefused:
+                err << CliMessagePrefix("meta import-xml") << r.XmlFile << ": refused: " << r.Problem << "\n";
                 ++failed;
-            }
-            break;
-        case pdRefused:
-            err << CliMessagePrefix("meta import-xml") << r.XmlFile << ": refused: " << r.Problem << "\n";
-            ++failed;
-            break;
+                break;
         }
     }
     TWorkFolder work;
     std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
     UpdateThumbnailIndex(geo, records, work.Path());
-    out << "files: " << files.size() << "\n" << "applied: " << applied << "\n";
+    out << "files: " << files.size() << "\n"
+        << "applied: " << applied << "\n";
     return failed == 0 ? kExitOk : kExitError;
 }
 
@@ -198,9 +209,11 @@ int ListNames(const TCliArgs& a, std::ostream& out, std::ostream&) {
     std::vector<int> entries;
     for (int n = 1; n <= geo.NumEntries(); ++n) {
         const TGeoDBEntry e = geo.GetEntry(n);
-        if (e.ItemType == itBLOB && std::find(kinds.begin(), kinds.end(), e.Tag) != kinds.end()) entries.push_back(n);
+        if (e.ItemType == itBLOB && std::find(kinds.begin(), kinds.end(), e.Tag) != kinds.end())
+            entries.push_back(n);
     }
-    out << "listed: " << WriteNameList(geo, entries, file) << "\n" << "file: " << file << "\n";
+    out << "listed: " << WriteNameList(geo, entries, file) << "\n"
+        << "file: " << file << "\n";
     return kExitOk;
 }
 
@@ -226,7 +239,8 @@ int RunUpdates(TGeoDB& geo, const std::vector<std::pair<int, std::string>>& jobs
                std::ostream& out, std::ostream& err, std::string_view command) {
     TWorkFolder work;
     std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
-    return ReportUpdates(UpdateEntriesFromFiles(geo, jobs, takeFileName, records, work.Path()), out, err, command);
+    return ReportUpdates(UpdateEntriesFromFiles(geo, jobs, takeFileName, records, work.Path()), out, err,
+                         command);
 }
 
 int Update(const TCliArgs& a, std::ostream& out, std::ostream& err) {
@@ -246,7 +260,8 @@ int UpdateMany(const TCliArgs& a, std::ostream& out, std::ostream& err) {
         const std::string& file = a.Positionals[i];
         const std::string name(FileNamePart(file));
         const int n = FindDocument(geo, name, btPhoto);
-        if (n <= 0) throw ECliFailure("no photo is named " + Quoted(name) + " (" + file + "); nothing was updated");
+        if (n <= 0)
+            throw ECliFailure("no photo is named " + Quoted(name) + " (" + file + "); nothing was updated");
         jobs.emplace_back(n, file);
     }
     return RunUpdates(geo, jobs, false, out, err, "db update-many");
@@ -271,8 +286,13 @@ TCliGroup MakeMetaGroup() {
          Show},
         {"set",
          {"DB", "NAME|#ITEMID"},
-         {{"caption", "T"}, {"keywords", "T"}, {"comment", "T"}, {"author", "T"}, {"date", "D"},
-          {"position", "LAT,LON[,ALT]"}, {"flags", "LIST"}},
+         {{"caption", "T"},
+          {"keywords", "T"},
+          {"comment", "T"},
+          {"author", "T"},
+          {"date", "D"},
+          {"position", "LAT,LON[,ALT]"},
+          {"flags", "LIST"}},
          "change the metadata of an entry",
          "D is \"YYYY-MM-DD\", \"YYYY-MM-DD HH:MM:SS\" or unknown. The position sets the\n"
          "lower-left corner (a photo's position) and, with ALT, the altitude. LIST is\n"

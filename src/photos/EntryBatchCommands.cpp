@@ -21,7 +21,8 @@ int SetAuthorOfEntries(TGeoDB& db, const std::vector<int>& entries, const std::s
     int changed = 0;
     for (int n : entries) {
         TBlobHeader header;
-        if (n < 1 || n > db.NumEntries() || db.GetEntry(n).ItemType != itBLOB || !db.ReadBlobHeader(n, header))
+        if (n < 1 || n > db.NumEntries() || db.GetEntry(n).ItemType != itBLOB ||
+            !db.ReadBlobHeader(n, header))
             continue;
         SetAuthor(header, author);
         db.WriteBlobHeader(n, header);
@@ -60,7 +61,8 @@ TUpdateResult UpdateEntryFromFile(TGeoDB& db, int n, const std::string& file, bo
     return result;
 }
 
-std::vector<TUpdateResult> UpdateEntriesFromFiles(TGeoDB& db, const std::vector<std::pair<int, std::string>>& jobs,
+std::vector<TUpdateResult> UpdateEntriesFromFiles(TGeoDB& db,
+                                                  const std::vector<std::pair<int, std::string>>& jobs,
                                                   bool takeFileName, std::vector<TThumbRecord>& thumbs,
                                                   const std::string& workDir,
                                                   const std::function<void(int)>& progress) {
@@ -101,8 +103,8 @@ std::vector<std::pair<int, std::string>> FilesInFolder(TGeoDB& db, const std::ve
     for (int n : entries) {
         if (n < 1 || n > db.NumEntries()) continue;
         const std::string name = db.GetEntry(n).Name;
-        const bool safe = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-                          name.find('\\') == std::string::npos;
+        const bool safe = !name.empty() && name != "." && name != ".." &&
+                          name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
         jobs.emplace_back(n, safe ? (fs::path(folder) / name).string() : std::string());
     }
     return jobs;

@@ -36,7 +36,8 @@ TUpdateResult UpdateEntryFromFile(TGeoDB& db, int n, const std::string& file, bo
 // The pairs (entry number, file) one after the other, each whole or not at
 // all (takeFileName as above); inside one LazyWrite batch. The thumbnails of updated photos are
 // made anew and `thumbs` saved. `progress` gets percent done.
-std::vector<TUpdateResult> UpdateEntriesFromFiles(TGeoDB& db, const std::vector<std::pair<int, std::string>>& jobs,
+std::vector<TUpdateResult> UpdateEntriesFromFiles(TGeoDB& db,
+                                                  const std::vector<std::pair<int, std::string>>& jobs,
                                                   bool takeFileName, std::vector<TThumbRecord>& thumbs,
                                                   const std::string& workDir,
                                                   const std::function<void(int)>& progress = {});

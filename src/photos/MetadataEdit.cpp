@@ -41,15 +41,29 @@ bool KindPositionAllowed(int position, uint8_t itemType) {
 
 uint8_t ItemTypeForKindPosition(int position, uint8_t current) {
     switch (position) {
-    case 0: case 1: case 2: case 3: case 4: case 6: return itBLOB;
-    case 9: return 0;
-    case 10: return 1;
-    case 11: return 2;
-    case 12: return 3;
-    case 13: return 5;
-    case 14: return 4;
-    case 15: return 6;
-    default: return current;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+            return itBLOB;
+        case 9:
+            return 0;
+        case 10:
+            return 1;
+        case 11:
+            return 2;
+        case 12:
+            return 3;
+        case 13:
+            return 5;
+        case 14:
+            return 4;
+        case 15:
+            return 6;
+        default:
+            return current;
     }
 }
 
@@ -58,10 +72,25 @@ TCoordFields CoordFieldsOf(int position) {
     const int tag = position + 1;
     TCoordFields f;
     switch (tag) {
-    case 1: case 2: case 4: case 10: case 14: case 15: case 16: f.Altitude = false; break;
-    case 3: case 11: f.UpperRight = false; break;
-    case 5: case 8: f = {false, false, false}; break;
-    default: break;
+        case 1:
+        case 2:
+        case 4:
+        case 10:
+        case 14:
+        case 15:
+        case 16:
+            f.Altitude = false;
+            break;
+        case 3:
+        case 11:
+            f.UpperRight = false;
+            break;
+        case 5:
+        case 8:
+            f = {false, false, false};
+            break;
+        default:
+            break;
     }
     return f;
 }

@@ -36,7 +36,7 @@ uint8_t ItemTypeForKindPosition(int position, uint8_t current);
 
 // The coordinate fields the kind at list position p shows.
 struct TCoordFields {
-    bool LowerLeft = true;   // LowLat, LowLong
+    bool LowerLeft = true;  // LowLat, LowLong
     bool Altitude = true;
     bool UpperRight = true;  // HighLat, HighLong
     bool operator==(const TCoordFields&) const = default;

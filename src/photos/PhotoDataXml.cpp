@@ -44,7 +44,8 @@ std::optional<uint32_t> EntityCode(std::string_view name) {
         uint32_t code = 0;
         for (char c : digits) {
             int d = c >= '0' && c <= '9' ? c - '0' : -1;
-            if (hex && d < 0) d = c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (hex && d < 0)
+                d = c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
             if (d < 0) return std::nullopt;
             code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
         }
@@ -55,7 +56,8 @@ std::optional<uint32_t> EntityCode(std::string_view name) {
     static const std::map<std::string_view, uint32_t> kNamed = [] {
         std::map<std::string_view, uint32_t> m = {
             {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-        for (size_t i = 0; i < kLatin1Names.size(); ++i) m.emplace(kLatin1Names[i], static_cast<uint32_t>(160 + i));
+        for (size_t i = 0; i < kLatin1Names.size(); ++i)
+            m.emplace(kLatin1Names[i], static_cast<uint32_t>(160 + i));
         return m;
     }();
     const auto it = kNamed.find(name);
@@ -120,7 +122,8 @@ TRecordScan ScanRecord(std::string_view t) {
     };
     while (i < t.size()) {
         const size_t lt = t.find('<', i);
-        const std::string_view between = t.substr(i, lt == std::string_view::npos ? std::string_view::npos : lt - i);
+        const std::string_view between =
+            t.substr(i, lt == std::string_view::npos ? std::string_view::npos : lt - i);
         if (open.empty() && between.find_first_not_of(" \t\r\n") != std::string_view::npos &&
             !(i == 0 && between == "\xEF\xBB\xBF"))
             Bad("text outside the root element", i);
@@ -136,7 +139,8 @@ TRecordScan ScanRecord(std::string_view t) {
             if (end == std::string_view::npos || open.empty()) Bad("bad CDATA section", i);
             // CDATA is literal: its "&" must not be decoded later.
             std::string literal;
-            for (char c : t.substr(i + 9, end - i - 9)) literal += c == '&' ? std::string("&amp;") : std::string(1, c);
+            for (char c : t.substr(i + 9, end - i - 9))
+                literal += c == '&' ? std::string("&amp;") : std::string(1, c);
             text(literal);
             i = end + 3;
         } else if (t.compare(i, 2, "<?") == 0) {
@@ -164,7 +168,8 @@ TRecordScan ScanRecord(std::string_view t) {
             if (!attributes.empty() && !std::isspace(static_cast<unsigned char>(attributes[0])))
                 Bad("bad tag name", i);
             if (closing) {
-                if (attributes.find_first_not_of(" \t\r\n") != std::string_view::npos) Bad("attributes in end tag", i);
+                if (attributes.find_first_not_of(" \t\r\n") != std::string_view::npos)
+                    Bad("attributes in end tag", i);
                 if (open.empty() || open.back() != name) Bad("end tag </" + name + "> does not match", i);
                 open.pop_back();
                 if (recordDepth != 0 && open.size() == recordDepth) child.clear();
@@ -225,15 +230,18 @@ std::string Trim(std::string s) {
 uint32_t StateCode(std::string code, bool ours) {
     code = Trim(code);
     bool hex = ours;
-    if (!code.empty() && code[0] == '$') code.erase(0, 1), hex = true;
-    else if (code.size() > 1 && code[0] == '0' && (code[1] == 'x' || code[1] == 'X')) code.erase(0, 2), hex = true;
+    if (!code.empty() && code[0] == '$')
+        code.erase(0, 1), hex = true;
+    else if (code.size() > 1 && code[0] == '0' && (code[1] == 'x' || code[1] == 'X'))
+        code.erase(0, 2), hex = true;
     if (code.empty()) return 0;
     const char* digits = hex ? "0123456789abcdefABCDEF" : "-0123456789";
     if (code.find_first_not_of(digits) != std::string::npos || code.size() > (hex ? 8u : 11u))
         throw EPhotoDataError("state code \"" + code + "\" is no number");
     const long long value = std::stoll(code, nullptr, hex ? 16 : 10);
     // The earlier product wrote the 32 bits as a signed integer.
-    if (value < INT32_MIN || value > UINT32_MAX) throw EPhotoDataError("state code \"" + code + "\" is too large");
+    if (value < INT32_MIN || value > UINT32_MAX)
+        throw EPhotoDataError("state code \"" + code + "\" is too large");
     return static_cast<uint32_t>(value);
 }
 
@@ -322,7 +330,8 @@ TPhotoDataRecord ParsePhotoData(std::string_view text) {
 
 std::optional<std::string> PhotoDataFilePath(const std::string& xmlFolder, const std::string& fileName) {
     const fs::path name(fileName);
-    if (fileName.empty() || name.is_absolute() || name.has_root_name() || name.has_root_directory()) return std::nullopt;
+    if (fileName.empty() || name.is_absolute() || name.has_root_name() || name.has_root_directory())
+        return std::nullopt;
     for (const fs::path& part : name)
         if (part == "..") return std::nullopt;
     const fs::path folder = xmlFolder.empty() ? fs::path(".") : fs::path(xmlFolder);

@@ -104,11 +104,16 @@ TWebMeta ParseWebMeta(std::string_view answer) {
         if (eq == std::string_view::npos) continue;
         const std::string key = Lower(Trim(line.substr(0, eq)));
         std::string value = Trim(line.substr(eq + 1));
-        if (key == "author") meta.Author = value;
-        else if (key == "title") meta.Title = value;
-        else if (key == "keywords") meta.Keywords = value;
-        else if (key == "comment") meta.Comment = value;
-        else if (key == "remarks") meta.Remarks = value;
+        if (key == "author")
+            meta.Author = value;
+        else if (key == "title")
+            meta.Title = value;
+        else if (key == "keywords")
+            meta.Keywords = value;
+        else if (key == "comment")
+            meta.Comment = value;
+        else if (key == "remarks")
+            meta.Remarks = value;
         else if (key == "latlong") {
             const char* p = value.c_str();
             char* end1 = nullptr;
@@ -119,7 +124,8 @@ TWebMeta ParseWebMeta(std::string_view answer) {
             const double lon = *comma == ',' ? std::strtod(comma + 1, &end2) : 0;
             const bool read = end1 != p && *comma == ',' && end2 != nullptr && end2 != comma + 1;
             if (!read || !(lat >= -90 && lat <= 90) || !(lon >= -180 && lon <= 180))
-                throw EWebMetaError("the position \"" + value + "\" is not a latitude and longitude in range");
+                throw EWebMetaError("the position \"" + value +
+                                    "\" is not a latitude and longitude in range");
             meta.LatLong = std::make_pair(lat, lon);
         }
     }
@@ -154,8 +160,8 @@ int ImportWebMetaRows(TGeoDB& db, const std::vector<TWebMetaRow>& rows) {
     int written = 0;
     for (const TWebMetaRow& row : rows) {
         TBlobHeader header;
-        if (!row.Changed || row.Entry < 1 || row.Entry > db.NumEntries() || db.GetEntry(row.Entry).Name != row.Name ||
-            !db.ReadBlobHeader(row.Entry, header))
+        if (!row.Changed || row.Entry < 1 || row.Entry > db.NumEntries() ||
+            db.GetEntry(row.Entry).Name != row.Name || !db.ReadBlobHeader(row.Entry, header))
             continue;
         if (row.Meta.Comment) SetComment(header, *row.Meta.Comment);
         if (row.Meta.Keywords) SetKeywords(header, *row.Meta.Keywords);

@@ -83,9 +83,10 @@ TEST_F(AdminTest, PhotoDataUpdatesTheEntryWhenTheFileIsNotOnDisk) {
     MakeDatabase(dbs / "trip", {{"IMG_0001.jpg", 3}});
     TGeoDB trip("Trip");
     trip.SetDBName(dbs / "trip");
-    WriteText(dbs / "a.xml", Record("<tv_orgfname>img_0001.JPG</tv_orgfname><tv_title>T &amp; &eacute;</tv_title>"
-                                    "<tv_state code=\"12\"/><tv_dtcreation>20230102030405</tv_dtcreation>"
-                                    "<tv_position>1.5 2.5 3.5 4.5</tv_position>"));
+    WriteText(dbs / "a.xml",
+              Record("<tv_orgfname>img_0001.JPG</tv_orgfname><tv_title>T &amp; &eacute;</tv_title>"
+                     "<tv_state code=\"12\"/><tv_dtcreation>20230102030405</tv_dtcreation>"
+                     "<tv_position>1.5 2.5 3.5 4.5</tv_position>"));
     const auto results = ImportPhotoData(trip, {dbs / "a.xml"});
     ASSERT_EQ(results[0].Outcome, pdUpdated) << results[0].Problem;
     const TGeoDBEntry e = trip.GetEntry(1);
@@ -110,7 +111,8 @@ TEST_F(AdminTest, PhotoDataRefusesBadFilesWholeAndReportsEach) {
     fs::create_symlink(dbs / "secret.jpg", dbs / "sub/link.jpg");
     WriteText(dbs / "sub/link.xml", Record("<tv_orgfname>link.jpg</tv_orgfname>"));
     WriteText(dbs / "broken.xml", Record("<tv_orgfname>one.jpg</tv_orgfname><tv_state code=\"1\">"));
-    WriteText(dbs / "range.xml", Record("<tv_orgfname>one.jpg</tv_orgfname><tv_position>91 0 0 0</tv_position>"));
+    WriteText(dbs / "range.xml",
+              Record("<tv_orgfname>one.jpg</tv_orgfname><tv_position>91 0 0 0</tv_position>"));
     WriteText(dbs / "first.xml", Record("<tv_orgfname>one.jpg</tv_orgfname><tv_state code=\"4\"/>"));
     WriteText(dbs / "again.xml", Record("<tv_orgfname>ONE.jpg</tv_orgfname><tv_state code=\"8\"/>"));
     WriteText(dbs / "missing.xml", Record("<tv_orgfname>nowhere.jpg</tv_orgfname>"));
@@ -154,13 +156,21 @@ TEST(PhotoDataXml, DecodesEntities) {
 }
 
 TEST(PhotoDataXml, RefusesWhatIsNotWellFormed) {
-    const char* bad[] = {"", "<a>", "<a></b>", "<a><b></a></b>", "<a x=1></a>", "<a></a><b></b>", "text<a/>",
-                         "<a><!-- x </a>", "<tv_tmxrec><tv_dtcreation>2023</tv_dtcreation></tv_tmxrec>",
+    const char* bad[] = {"",
+                         "<a>",
+                         "<a></b>",
+                         "<a><b></a></b>",
+                         "<a x=1></a>",
+                         "<a></a><b></b>",
+                         "text<a/>",
+                         "<a><!-- x </a>",
+                         "<tv_tmxrec><tv_dtcreation>2023</tv_dtcreation></tv_tmxrec>",
                          "<tv_tmxrec><tv_state code=\"zz\"/></tv_tmxrec>"};
     for (const char* text : bad) EXPECT_THROW(ParsePhotoData(text), EPhotoDataError) << text;
     EXPECT_FALSE(ParsePhotoData("<!-- c --><root a='1'><![CDATA[<x>]]></root>").HasRecord);
     const TPhotoDataRecord ours = ParsePhotoData(
-        "<tv_tmxrec id=\"velmoradb\"><tv_state code=\"00000010\">x</tv_state><tv_itemkind>btMapImg</tv_itemkind>"
+        "<tv_tmxrec id=\"velmoradb\"><tv_state "
+        "code=\"00000010\">x</tv_state><tv_itemkind>btMapImg</tv_itemkind>"
         "<tv_title>first</tv_title><tv_title>second</tv_title></tv_tmxrec>");
     EXPECT_EQ(ours.StateFlags, 16u) << "our export writes the code in hex";
     EXPECT_EQ(ours.Tag, 2);

@@ -21,9 +21,9 @@ TEST_F(CliTest, MetaSetChangesEveryFieldAndShowPrintsIt) {
     const std::string db = P("db");
     CreateDb(db);
     AddFile(db, "Beach 1.jpg", 10, 1, {"--tag", "3"});
-    TRun r = Meta({"set", db, "beach 1.jpg", "--caption", "Sea & sand", "--keywords", "beach", "--comment", "calm",
-                   "--author", "Ann <A>", "--date", "2024-05-17 09:03:07", "--position", "48.1173,11.516667,545",
-                   "--flags", "1,10"});
+    TRun r = Meta({"set", db, "beach 1.jpg", "--caption", "Sea & sand", "--keywords", "beach", "--comment",
+                   "calm", "--author", "Ann <A>", "--date", "2024-05-17 09:03:07", "--position",
+                   "48.1173,11.516667,545", "--flags", "1,10"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     r = Meta({"show", db, "#1"});
     ASSERT_EQ(r.Status, 0) << r.Err;
@@ -47,8 +47,11 @@ TEST_F(CliTest, MetaSetRefusesBadValuesBeforeWriting) {
     CreateDb(db);
     AddFile(db, "a.jpg", 10, 1, {"--tag", "3"});
     const auto before = Snapshot();
-    const std::vector<std::vector<std::string>> bad = {
-        {"--position", "91,0"}, {"--position", "1"}, {"--date", "2024-02-30"}, {"--flags", "32"}, {"--flags", ""}};
+    const std::vector<std::vector<std::string>> bad = {{"--position", "91,0"},
+                                                       {"--position", "1"},
+                                                       {"--date", "2024-02-30"},
+                                                       {"--flags", "32"},
+                                                       {"--flags", ""}};
     for (const auto& option : bad) {
         std::vector<std::string> args = {"set", db, "a.jpg"};
         args.insert(args.end(), option.begin(), option.end());
@@ -70,8 +73,9 @@ TEST_F(CliTest, MetaSetAuthorImportXmlAndListNames) {
     EXPECT_EQ(r.Out, "changed: IMG_2.jpg\nentries changed: 1\n");
 
     fs::create_directories(P("x"));
-    WriteFileBytes(P("x/a.xml"), "<tv_tmxrec><tv_orgfname>img_1.jpg</tv_orgfname><tv_title>T</tv_title>"
-                                 "<tv_state code=\"12\"/></tv_tmxrec>");
+    WriteFileBytes(P("x/a.xml"),
+                   "<tv_tmxrec><tv_orgfname>img_1.jpg</tv_orgfname><tv_title>T</tv_title>"
+                   "<tv_state code=\"12\"/></tv_tmxrec>");
     WriteFileBytes(P("x/b.xml"), "<tv_tmxrec><tv_orgfname>/etc/passwd</tv_orgfname></tv_tmxrec>");
     r = Meta({"import-xml", db, P("x/a.xml"), P("x/b.xml")});
     EXPECT_EQ(r.Status, 2);

@@ -1,14 +1,15 @@
 // The metadata commands: they gather input through the dialogs and prompts,
 // run the photos library's functions and bring the views up to date.
 #include "MetadataController.h"
-#include "QtText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <filesystem>
 
 #include "AlbumController.h"
+#include "AppSession.h"
 #include "BlobHeaderFields.h"
+#include "DatabaseAdmin.h"
 #include "DatabaseController.h"
 #include "DocumentKinds.h"
 #include "EntryBatchCommands.h"
@@ -17,19 +18,18 @@
 #include "MapController.h"
 #include "PhotoDataXml.h"
 #include "ProgramSettings.h"
+#include "QtText.h"
 #include "ShellFiles.h"
 #include "StateFlags.h"
 #include "TDatabasePage.h"
 #include "TFrmEditMetadata.h"
-#include "TFrmImportMetaWeb.h"
 #include "TFrmEditStateFlags.h"
+#include "TFrmImportMetaWeb.h"
 #include "TFrmMain.h"
 #include "TFrmPosCoord.h"
 #include "TMapPage.h"
-#include "TThumbnails.h"
-#include "DatabaseAdmin.h"
-#include "AppSession.h"
 #include "TQSettingsStore.h"
+#include "TThumbnails.h"
 
 namespace velmora {
 
@@ -103,8 +103,9 @@ bool TMetadataController::EditMetadata(int entry) {
     if (result != QDialog::Accepted) return false;
     const TGeoDBEntry after = geoDB1_.GetEntry(entry);
     // A photo's thumbnail record goes by its name and kind.
-    const bool photoRenamed = (before.Tag == btPhoto || after.Tag == btPhoto) &&
-                              (before.Name != after.Name || before.Tag != after.Tag || before.ItemType != after.ItemType);
+    const bool photoRenamed =
+        (before.Tag == btPhoto || after.Tag == btPhoto) &&
+        (before.Name != after.Name || before.Tag != after.Tag || before.ItemType != after.ItemType);
     AfterChange(photoRenamed);
     main_.Database().SelectRow(entry, false);
     return true;
@@ -146,8 +147,10 @@ void TMetadataController::MenXMLPhotoDataClick() {
     for (const TPhotoDataResult& r : results) {
         if (r.Outcome == pdAdded || r.Outcome == pdUpdated) ++applied;
         if (r.Outcome == pdNotFound && !r.Problem.empty())
-            problems += fs::path(r.XmlFile).filename().string() + ": " + bf_.Translate(Tr("file not found in database")) + " (" + r.Problem + ")\n";
-        if (r.Outcome == pdRefused) problems += fs::path(r.XmlFile).filename().string() + ": " + r.Problem + "\n";
+            problems += fs::path(r.XmlFile).filename().string() + ": " +
+                        bf_.Translate(Tr("file not found in database")) + " (" + r.Problem + ")\n";
+        if (r.Outcome == pdRefused)
+            problems += fs::path(r.XmlFile).filename().string() + ": " + r.Problem + "\n";
     }
     AfterChange(applied > 0);
     if (!problems.empty())
@@ -156,7 +159,8 @@ void TMetadataController::MenXMLPhotoDataClick() {
 }
 
 void TMetadataController::MenSetAuthorMultiClick() {
-    const std::vector<int> entries = select_.SelectEntries(PhotosPreset(geoDB1_, bf_.Translate("MSG_SELECT_DATA")));
+    const std::vector<int> entries =
+        select_.SelectEntries(PhotosPreset(geoDB1_, bf_.Translate("MSG_SELECT_DATA")));
     if (entries.empty()) return;
     TTextRequest text;
     text.Title = bf_.Translate(Tr("Set Author Name"));
@@ -177,9 +181,12 @@ std::string UpdateProblems(TBabelfish2000& bf, const std::vector<TUpdateResult>&
     for (const TUpdateResult& r : results) {
         if (r.Outcome == uoUpdated) continue;
         text += r.Entry + ": ";
-        if (r.Outcome == uoNoHeader) text += bf.Translate(Tr("cannot update document - cannot retrieve meta information"));
-        else if (r.Outcome == uoNoFile) text += bf.Translate("MSG_UPDATE_FILE_MISSING", {r.File});
-        else text += r.Problem;
+        if (r.Outcome == uoNoHeader)
+            text += bf.Translate(Tr("cannot update document - cannot retrieve meta information"));
+        else if (r.Outcome == uoNoFile)
+            text += bf.Translate("MSG_UPDATE_FILE_MISSING", {r.File});
+        else
+            text += r.Problem;
         text += "\n";
     }
     return text;
@@ -192,7 +199,8 @@ void TMetadataController::UpdateDocument1Click() {
     if (!geoDB1_.IsOpen() || entry < 1 || entry > geoDB1_.NumEntries()) return;
     TBlobHeader header;
     if (geoDB1_.GetEntry(entry).ItemType != itBLOB || !geoDB1_.ReadBlobHeader(entry, header)) {
-        ShowMessageBox(prompt_, bf_.Translate(Tr("cannot update document - cannot retrieve meta information")),
+        ShowMessageBox(prompt_,
+                       bf_.Translate(Tr("cannot update document - cannot retrieve meta information")),
                        mtWarning, {mbOK});
         return;
     }
@@ -206,7 +214,8 @@ void TMetadataController::UpdateDocument1Click() {
     if (!file) return;
     std::vector<TUpdateResult> results;
     Guarded([&] {
-        results = UpdateEntriesFromFiles(geoDB1_, {{entry, *file}}, true, main_.Album().Thumbs(), session_.WorkDir());
+        results = UpdateEntriesFromFiles(geoDB1_, {{entry, *file}}, true, main_.Album().Thumbs(),
+                                         session_.WorkDir());
     });
     main_.Album().ThumbnailsChanged();
     AfterChange(false);
@@ -216,7 +225,8 @@ void TMetadataController::UpdateDocument1Click() {
 }
 
 void TMetadataController::MenUpdateMultipleFilesClick() {
-    const std::vector<int> entries = select_.SelectEntries(PhotosPreset(geoDB1_, bf_.Translate("MSG_SELECT_PHOTOS")));
+    const std::vector<int> entries =
+        select_.SelectEntries(PhotosPreset(geoDB1_, bf_.Translate("MSG_SELECT_PHOTOS")));
     if (entries.empty()) return;
     TFolderRequest folderRequest;
     folderRequest.Title = bf_.Translate("MSG_SELECT_UPDATE_FOLDER");
@@ -235,8 +245,10 @@ void TMetadataController::MenUpdateMultipleFilesClick() {
     int updated = 0;
     for (const TUpdateResult& r : results) updated += r.Outcome == uoUpdated;
     std::string text = bf_.TranslateCount("MSG_NR_OF_ENTRIES_UPDATED", updated);
-    if (const std::string problems = UpdateProblems(bf_, results); !problems.empty()) text += "\n\n" + problems;
-    ShowMessageBox(prompt_, text, updated == static_cast<int>(results.size()) ? mtInformation : mtWarning, {mbOK});
+    if (const std::string problems = UpdateProblems(bf_, results); !problems.empty())
+        text += "\n\n" + problems;
+    ShowMessageBox(prompt_, text, updated == static_cast<int>(results.size()) ? mtInformation : mtWarning,
+                   {mbOK});
 }
 
 void TMetadataController::MenCreateListofDataClick() {
@@ -259,7 +271,8 @@ void TMetadataController::MenCreateListofDataClick() {
     int listed = -1;
     Guarded([&] { listed = WriteNameList(geoDB1_, entries, *file); });
     if (listed >= 0)
-        ShowMessageBox(prompt_, bf_.TranslateCount("MSG_NR_OF_ENTRIES_LISTED", listed, {*file}), mtInformation, {mbOK});
+        ShowMessageBox(prompt_, bf_.TranslateCount("MSG_NR_OF_ENTRIES_LISTED", listed, {*file}),
+                       mtInformation, {mbOK});
 }
 
 void TMetadataController::ImportMetaDataFromWebClick() {
@@ -270,8 +283,10 @@ void TMetadataController::ImportMetaDataFromWebClick() {
     TFrmImportMetaWeb dialog(bf_, prompt_, geoDB1_, settings, window_);
     dialog.OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
     dialog.OnImported = [this] { AfterChange(false); };
-    if (RunDialog) RunDialog(dialog);
-    else dialog.exec();
+    if (RunDialog)
+        RunDialog(dialog);
+    else
+        dialog.exec();
     const TImportMetaWebSettings used = dialog.Settings();
     webPassword_ = used.Password;
     Guarded([&] {

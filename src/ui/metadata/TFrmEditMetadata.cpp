@@ -1,5 +1,4 @@
 #include "TFrmEditMetadata.h"
-#include "QtText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,10 +9,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QKeySequence>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTimeEdit>
@@ -29,6 +28,7 @@
 #include "OleDate.h"
 #include "PosCoordText.h"
 #include "Prompt.h"
+#include "QtText.h"
 #include "TBabelfish2000.h"
 #include "TextEditKeys.h"
 #include "TranslateComponent.h"
@@ -72,7 +72,8 @@ TFrmEditMetadata::TFrmEditMetadata(TBabelfish2000& bf, IPrompt& prompt, ISelectP
     top->addRow("BF_Name", name_);
     kind_ = new QComboBox(this);
     kind_->setObjectName("CBoxKind");
-    for (int p = 0; p < kKindListCount; ++p) kind_->addItem(Q(WithoutAccelerator(bf_.Translate(KindListName(p)))));
+    for (int p = 0; p < kKindListCount; ++p)
+        kind_->addItem(Q(WithoutAccelerator(bf_.Translate(KindListName(p)))));
     connect(kind_, &QComboBox::activated, this, &TFrmEditMetadata::KindChanged);
     top->addRow("BF_Kind", kind_);
 
@@ -149,7 +150,8 @@ TFrmEditMetadata::TFrmEditMetadata(TBabelfish2000& bf, IPrompt& prompt, ISelectP
     layout->addWidget(buttons);
 
     auto* keys = new TTextEditKeys(this);
-    for (QObject* field : std::initializer_list<QObject*>{name_, keywords_, caption_, comment_, source_, author_})
+    for (QObject* field :
+         std::initializer_list<QObject*>{name_, keywords_, caption_, comment_, source_, author_})
         keys->Watch(field);
     TranslateComponent(bf_, this);
     resize(620, sizeHint().height());
@@ -221,7 +223,8 @@ bool TFrmEditMetadata::Load(int n) {
     comment_->setPlainText(Q(loaded_.Comment));
     source_->setText(Q(loaded_.SourcePath));
     author_->setText(loaded_.HasHeader ? Q(AuthorFieldText(loaded_.Author, context_.DefAuthor)) : QString());
-    for (QPlainTextEdit* edit : {keywords_, caption_, comment_}) edit->setReadOnly(loaded_.TextsReadOnly || !loaded_.HasHeader);
+    for (QPlainTextEdit* edit : {keywords_, caption_, comment_})
+        edit->setReadOnly(loaded_.TextsReadOnly || !loaded_.HasHeader);
     author_->setReadOnly(loaded_.AuthorReadOnly || !loaded_.HasHeader);
     copyTexts_->setEnabled(loaded_.HasHeader && !loaded_.TextsReadOnly);
     return true;
@@ -264,7 +267,8 @@ void TFrmEditMetadata::DateButtonClick() {
 void TFrmEditMetadata::ShowFlags(bool edited) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "$%08X", flags_);
-    state_->setText(edited ? QString(hex) : Q(StateFlagsText(flags_, context_.FlagDisplayMode, context_.FlagNames)));
+    state_->setText(edited ? QString(hex)
+                           : Q(StateFlagsText(flags_, context_.FlagDisplayMode, context_.FlagNames)));
 }
 
 void TFrmEditMetadata::StateButtonClick() {

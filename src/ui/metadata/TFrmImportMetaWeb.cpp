@@ -1,5 +1,4 @@
 #include "TFrmImportMetaWeb.h"
-#include "QtText.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -18,6 +17,7 @@
 #include "KVL_GeoDB.h"
 #include "KVL_Tr.h"
 #include "Prompt.h"
+#include "QtText.h"
 #include "TBabelfish2000.h"
 #include "TranslateComponent.h"
 #include "WebMetaFetch.h"
@@ -55,8 +55,8 @@ TFrmImportMetaWeb::TFrmImportMetaWeb(TBabelfish2000& bf, IPrompt& prompt, TGeoDB
     grid_->setObjectName("GridMeta");
     grid_->setHorizontalHeaderLabels({Q(bf_.Translate(Tr("Filename"))), Q(bf_.Translate(Tr("Author"))),
                                       Q(bf_.Translate(Tr("Title"))), Q(bf_.Translate(Tr("Keywords"))),
-                                      Q(bf_.Translate(Tr("Latitude/Longitude"))), Q(bf_.Translate(Tr("Comment"))),
-                                      Q(bf_.Translate(Tr("Remarks")))});
+                                      Q(bf_.Translate(Tr("Latitude/Longitude"))),
+                                      Q(bf_.Translate(Tr("Comment"))), Q(bf_.Translate(Tr("Remarks")))});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -112,9 +112,9 @@ void TFrmImportMetaWeb::AddRow(const TWebMetaRow& row) {
         std::snprintf(text, sizeof text, "%.6f, %.6f", row.Meta.LatLong->first, row.Meta.LatLong->second);
         position = text;
     }
-    const QString cells[7] = {Q(row.Name),         Value(row.Meta.Author),  Value(row.Meta.Title),
-                              Value(row.Meta.Keywords), position,            Value(row.Meta.Comment),
-                              Value(row.Meta.Remarks)};
+    const QString cells[7] = {
+        Q(row.Name), Value(row.Meta.Author),  Value(row.Meta.Title),  Value(row.Meta.Keywords),
+        position,    Value(row.Meta.Comment), Value(row.Meta.Remarks)};
     for (int c = 0; c < 7; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
         if (row.Changed) {
@@ -163,7 +163,8 @@ void TFrmImportMetaWeb::RetrieveClick() {
     std::string lines;
     for (const std::string& p : problems_) lines += p + "\n";
     if (!problems_.empty())
-        done += " - " + Q(bf_.TranslateCount("MSG_WEBMETA_NOT_RETRIEVED", static_cast<long long>(problems_.size())));
+        done += " - " +
+                Q(bf_.TranslateCount("MSG_WEBMETA_NOT_RETRIEVED", static_cast<long long>(problems_.size())));
     status_->setText(done);
     status_->setToolTip(Q(lines));
     import_->setEnabled(!rows_.empty());
@@ -172,7 +173,8 @@ void TFrmImportMetaWeb::RetrieveClick() {
 
 void TFrmImportMetaWeb::ImportClick() {
     if (busy_ || rows_.empty()) return;
-    if (ShowMessageBox(prompt_, bf_.Translate("MSG_CONFIRM_METAIMPORT"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (ShowMessageBox(prompt_, bf_.Translate("MSG_CONFIRM_METAIMPORT"), mtConfirmation, {mbYes, mbNo}) !=
+        mrYes)
         return;
     int written = 0;
     try {

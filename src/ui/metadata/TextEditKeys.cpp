@@ -39,25 +39,36 @@ bool ApplyEditKey(int key, TEditKeyState& s) {
     const bool quick = s.QuickPrefix;
     s.QuickPrefix = false;
     switch (key) {
-    case Qt::Key_Q: s.QuickPrefix = true; return true;
-    case Qt::Key_A: s.Cursor = WordLeft(s.Text, s.Cursor); return true;
-    case Qt::Key_F: s.Cursor = WordRight(s.Text, s.Cursor); return true;
-    case Qt::Key_S: s.Cursor = quick ? 0 : std::max(0, s.Cursor - 1); return true;
-    case Qt::Key_D: s.Cursor = quick ? static_cast<int>(s.Text.size()) : std::min<int>(s.Text.size(), s.Cursor + 1); return true;
-    case Qt::Key_G:
-        if (s.Cursor < s.Text.size()) s.Text.remove(s.Cursor, 1);
-        return true;
-    case Qt::Key_T: {
-        int end = s.Cursor;
-        if (WordChar(s.Text, end)) {
-            while (WordChar(s.Text, end)) ++end;
-        } else {
-            while (end < s.Text.size() && !WordChar(s.Text, end)) ++end;
+        case Qt::Key_Q:
+            s.QuickPrefix = true;
+            return true;
+        case Qt::Key_A:
+            s.Cursor = WordLeft(s.Text, s.Cursor);
+            return true;
+        case Qt::Key_F:
+            s.Cursor = WordRight(s.Text, s.Cursor);
+            return true;
+        case Qt::Key_S:
+            s.Cursor = quick ? 0 : std::max(0, s.Cursor - 1);
+            return true;
+        case Qt::Key_D:
+            s.Cursor = quick ? static_cast<int>(s.Text.size()) : std::min<int>(s.Text.size(), s.Cursor + 1);
+            return true;
+        case Qt::Key_G:
+            if (s.Cursor < s.Text.size()) s.Text.remove(s.Cursor, 1);
+            return true;
+        case Qt::Key_T: {
+            int end = s.Cursor;
+            if (WordChar(s.Text, end)) {
+                while (WordChar(s.Text, end)) ++end;
+            } else {
+                while (end < s.Text.size() && !WordChar(s.Text, end)) ++end;
+            }
+            s.Text.remove(s.Cursor, end - s.Cursor);
+            return true;
         }
-        s.Text.remove(s.Cursor, end - s.Cursor);
-        return true;
-    }
-    default: return false;
+        default:
+            return false;
     }
 }
 

@@ -1,5 +1,4 @@
 #include "WebMetaFetch.h"
-#include "QtText.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -8,6 +7,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "QtText.h"
 #include "WebMetadata.h"
 
 namespace velmora {
@@ -54,7 +54,8 @@ TWebAnswer FetchWebMeta(QNetworkAccessManager& network, const std::string& url, 
                reply->error() == QNetworkReply::TimeoutError) {
         answer.Error = "no answer in time";  // Qt 6.4 reports a time-out as cancelled
     } else if (answer.Status != 200) {
-        answer.Error = answer.Status != 0 ? "HTTP status " + std::to_string(answer.Status) : S(reply->errorString());
+        answer.Error =
+            answer.Status != 0 ? "HTTP status " + std::to_string(answer.Status) : S(reply->errorString());
     } else {
         answer.Body = body.toStdString();
     }

@@ -104,8 +104,8 @@ TEST_F(MetadataCommands, AuthorOfManyPhotosAndTheListOfNames) {
     prompt.AnswerSaveFile(home / "names.txt");
     prompt.AnswerMessage(mrOk);
     window->findChild<QAction*>("MenCreateListofData")->trigger();
-    EXPECT_EQ(ReadWholeFile(home / "names.txt"), window->GeoDB1().GetEntry(2).Name + "\n" +
-                                                     window->GeoDB1().GetEntry(1).Name + "\n");
+    EXPECT_EQ(ReadWholeFile(home / "names.txt"),
+              window->GeoDB1().GetEntry(2).Name + "\n" + window->GeoDB1().GetEntry(1).Name + "\n");
     Quit(*window);
 }
 

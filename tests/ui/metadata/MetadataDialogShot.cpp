@@ -5,13 +5,13 @@
 #include <QApplication>
 
 #include "BlobHeaderFields.h"
+#include "EntrySelection.h"
 #include "KVL_GeoDB.h"
 #include "KVL_Tr.h"
 #include "LanguageFiles.h"
 #include "MemFileSystem.h"
 #include "OleDate.h"
 #include "ScriptedPrompt.h"
-#include "EntrySelection.h"
 #include "TFrmEditMetadata.h"
 
 namespace {
@@ -20,7 +20,9 @@ namespace {
 class TNoSelect final : public velmora::ISelectPrompt {
 public:
     std::vector<int> SelectEntries(const velmora::TSelectorRequest&) override { return {}; }
-    std::optional<std::string> AskEntryName(const velmora::TEntryNameRequest&) override { return std::nullopt; }
+    std::optional<std::string> AskEntryName(const velmora::TEntryNameRequest&) override {
+        return std::nullopt;
+    }
 };
 
 }  // namespace
@@ -45,10 +47,10 @@ int main(int argc, char* argv[]) {
         float Lat, Long, HighLat, HighLong, Altitude;
     };
     const TSample samples[] = {
-        {"IMG_4711.jpg", 3, "Harbour in the morning light", "harbour boats sunrise", EncodeOleDate({2024, 6, 2, 6, 41, 9}),
-         47.0707f, 15.4395f, 0, 0, 353},
-        {"Graz city map.jpg", 2, "City map 1:10000", "map graz", EncodeOleDate({2023, 3, 14, 12, 0, 0}), 47.03f, 15.38f,
-         47.11f, 15.50f, 0},
+        {"IMG_4711.jpg", 3, "Harbour in the morning light", "harbour boats sunrise",
+         EncodeOleDate({2024, 6, 2, 6, 41, 9}), 47.0707f, 15.4395f, 0, 0, 353},
+        {"Graz city map.jpg", 2, "City map 1:10000", "map graz", EncodeOleDate({2023, 3, 14, 12, 0, 0}),
+         47.03f, 15.38f, 47.11f, 15.50f, 0},
         {"Schoeckl ascent.trk", 4, "Ascent to the summit", "hike", -9999, 47.10f, 15.40f, 47.20f, 15.47f, 0},
         {"Notes.txt", 9, "Travel notes", "notes", EncodeOleDate({2024, 6, 3, 20, 15, 0}), 0, 0, 0, 0, 0},
     };

@@ -11,10 +11,10 @@
 #include "KVL_GeoDB.h"
 #include "LanguageFiles.h"
 #include "MemFileSystem.h"
+#include "MetaServer.h"
 #include "ScriptedPrompt.h"
 #include "ShellFixture.h"
 #include "TFrmImportMetaWeb.h"
-#include "MetaServer.h"
 #include "WebMetaFetch.h"
 
 namespace velmora::test {

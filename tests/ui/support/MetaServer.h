@@ -45,7 +45,8 @@ private:
         if (path.endsWith("huge.meta") || path.endsWith("endless.meta")) {
             body = QByteArray(2 * 1024 * 1024, 'x');
             length = path.endsWith("huge.meta");
-        } else if (path.endsWith("secret.meta") && LastAuthorization != "Basic " + QByteArray("ann:pw").toBase64()) {
+        } else if (path.endsWith("secret.meta") &&
+                   LastAuthorization != "Basic " + QByteArray("ann:pw").toBase64()) {
             status = "401 Unauthorized";
         } else if (Files.count(path)) {
             body = Files[path];
