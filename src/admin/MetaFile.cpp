@@ -49,6 +49,16 @@ std::string DateText(double value) {
 
 }  // namespace
 
+namespace {
+
+std::string EscapeAttribute(std::string_view text) {
+    std::string out;
+    for (char c : EscapeMetaText(text)) out += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
 std::string EscapeMetaText(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
@@ -58,6 +68,10 @@ std::string EscapeMetaText(std::string_view text) {
             ++i;
         } else if (c == '>') {
             out += "&gt;";
+            ++i;
+        } else if (c == '&') {
+            // Unescaped, a text holding "&lt;" would read back as "<".
+            out += "&amp;";
             ++i;
         } else if (static_cast<uint8_t>(c) < 0x80) {
             out += c;
@@ -86,7 +100,7 @@ std::string MetaFileText(const TMetaRecord& r, std::string_view version, int32_t
     std::snprintf(code, sizeof code, "%08X", r.StateFlags);
     std::string text = "<?xml version=\"1.0\"?>\r\n<!-- Velmora Database Meta Information -->\r\n";
     text += "<tv_tmxrec id=\"velmoradb\" vers=\"" + std::string(version) + "\" rev=\"" + std::to_string(revision) +
-            "\" dbpath=\"" + std::string(dbPath) + "\">\r\n";
+            "\" dbpath=\"" + EscapeAttribute(dbPath) + "\">\r\n";
     text += Element("tv_version", "4");
     text += Element("tv_fileid", id);
     text += Element("tv_orgfname", EscapeMetaText(r.Name));
@@ -95,7 +109,7 @@ std::string MetaFileText(const TMetaRecord& r, std::string_view version, int32_t
     text += Element("tv_indexkwd", EscapeMetaText(r.Keywords));
     text += Element("tv_comment", EscapeMetaText(r.Comment));
     text += Element("tv_descriptor", EscapeMetaText(r.Descriptor));
-    text += "<tv_state code=\"" + std::string(code) + "\">" + r.FlagText + "</tv_state>\r\n";
+    text += "<tv_state code=\"" + std::string(code) + "\">" + EscapeMetaText(r.FlagText) + "</tv_state>\r\n";
     text += Element("tv_dtcreation", DateText(r.DateTime));
     text += Element("tv_itemkind", r.KindName);
     text += Element("tv_position",

@@ -27,9 +27,8 @@ struct TMetaRecord {
 std::string MetaFileText(const TMetaRecord& record, std::string_view version, int32_t revision,
                          std::string_view dbPath);
 
-// "<" and ">" as entities and every character from code 128 up as "&#N;"
-// with its code point (a byte that is not UTF-8 with its byte value); "&"
-// stays as it is.
+// "<", ">" and "&" as entities and every character from code 128 up as
+// "&#N;" with its code point (a byte that is not UTF-8 with its byte value).
 std::string EscapeMetaText(std::string_view text);
 
 // The program version as the metadata file writes it: 0.1.0 -> "0.100".

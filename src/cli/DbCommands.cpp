@@ -1,4 +1,5 @@
 #include "DbCommands.h"
+#include "MetaCommands.h"
 
 #include <cstring>
 #include <filesystem>
@@ -454,6 +455,7 @@ TCliGroup MakeDbGroup() {
         DbImportPhotosCommand(),
         DbUpgradeCommand(),
     };
+    for (TCliCommand& command : DbUpdateCommands()) g.Commands.push_back(std::move(command));
     return g;
 }
 

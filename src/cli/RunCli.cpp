@@ -8,6 +8,7 @@
 #include "DbCommands.h"
 #include "DemoCommand.h"
 #include "FlagCommands.h"
+#include "MetaCommands.h"
 #include "GeotagCommand.h"
 #include "IndexCommands.h"
 #include "MapCommands.h"
@@ -28,6 +29,7 @@ constexpr TGroupGetter kGroups[] = {
     GeotagCommandGroup,
     IndexCommandGroup,
     MapCommandGroup,
+    MetaCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,
 };

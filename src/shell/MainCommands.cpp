@@ -52,7 +52,7 @@ std::vector<TMainCommand> BuildTable() {
         Command("MenLandmarksFromOtherDB", "BF_From Other Database...", "MenImportLandmarks"),
         Menu("MenImportPhotoData", "BF_Photo Data", "MenImport"),
         Command("MenXMLPhotoData", "BF_XML Photo Data...", "MenImportPhotoData", BEG),
-        Command("MenImportMetaDataFromWeb", "BF_Web Edit Photo Data", "MenImportPhotoData", NEVER),
+        Command("MenImportMetaDataFromWeb", "BF_Web Edit Photo Data", "MenImportPhotoData", BEG),
         Command("MenExportData", "BF_Export Documents...", "MenData"),
         Command("MenDeleteData", "BF_Delete Documents...", "MenData"),
         Separator("MenData"),

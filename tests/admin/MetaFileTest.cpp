@@ -30,7 +30,7 @@ TEST(MetaFile, EveryElementOnItsLine) {
         "<tv_fileid>00000042</tv_fileid>\r\n"
         "<tv_orgfname>Beach 1.jpg</tv_orgfname>\r\n"
         "<tv_orgfpath>/photos/&lt;2024&gt;/Beach 1.jpg</tv_orgfpath>\r\n"
-        "<tv_title>Caf&#233; & sea</tv_title>\r\n"
+        "<tv_title>Caf&#233; &amp; sea</tv_title>\r\n"
         "<tv_indexkwd>beach;sea</tv_indexkwd>\r\n"
         "<tv_comment></tv_comment>\r\n"
         "<tv_descriptor>&lt;1=Anna&gt;</tv_descriptor>\r\n"
@@ -46,7 +46,7 @@ TEST(MetaFile, EveryElementOnItsLine) {
 }
 
 TEST(MetaFile, EscapesByCodePoint) {
-    EXPECT_EQ(EscapeMetaText("a<b>c&d"), "a&lt;b&gt;c&d");
+    EXPECT_EQ(EscapeMetaText("a<b>c&d &lt;"), "a&lt;b&gt;c&amp;d &amp;lt;");
     EXPECT_EQ(EscapeMetaText("\xC3\xA4\xE2\x82\xAC"), "&#228;&#8364;");  // ä €
     EXPECT_EQ(EscapeMetaText("\xE4x"), "&#228;x") << "a Windows-1252 byte keeps its value";
     EXPECT_EQ(MetaVersion("1.2.3"), "1.203");

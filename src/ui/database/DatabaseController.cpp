@@ -193,6 +193,12 @@ void TDatabaseController::CreateGridMenu() {
     };
 }
 
+void TDatabaseController::ConnectGridItem(const char* name, std::function<void()> handler) {
+    auto* action = gridMenu_->findChild<QAction*>(name);
+    action->setVisible(true);
+    connect(action, &QAction::triggered, this, std::move(handler));
+}
+
 void TDatabaseController::PrepareGridMenu() {
     const int entry = dbPage_->SelectedEntry();
     const bool blob = entry > 0 && entry <= geoDB1_.NumEntries() && geoDB1_.GetEntry(entry).ItemType == itBLOB;

@@ -3,6 +3,7 @@
 // delete, clean up, export, documents from and to other places, state
 // flags, renaming and editing entries) and the database page: the current
 // entry, the view and the neighbouring photos.
+#include <functional>
 #include <string>
 
 #include "FeatureController.h"
@@ -50,6 +51,9 @@ public:
     void MenEditDatabaseEntry1Click();
     // Enables the context menu's commands for the selected entry.
     void PrepareGridMenu();
+    // Shows the grid menu's item `name` and runs `handler` when it is chosen
+    // (for the commands other features bring).
+    void ConnectGridItem(const char* name, std::function<void()> handler);
 
     // Makes `entry` the current entry: stored as SelectedDoc; when it is not
     // current yet, previewed (and put first in the view history), its row

@@ -177,6 +177,9 @@ TDatabasePage::TDatabasePage(TBabelfish2000& bf, TGeoDB& db, std::function<TView
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (OnContextMenu) OnContextMenu(grid_->viewport()->mapToGlobal(pos));
     });
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && OnEntryDoubleClicked) OnEntryDoubleClicked(SelectedEntry());
+    });
     preview_ = new TEntryPreview(bf_, db_, [this] { return workDir_ ? workDir_() : std::string(); }, this);
     preview_->installEventFilter(this);
     for (QAbstractScrollArea* area : preview_->findChildren<QAbstractScrollArea*>())

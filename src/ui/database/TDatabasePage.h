@@ -141,6 +141,8 @@ public:
     std::function<void(int entry)> OnEntrySelected;
     // The context menu is wanted at this screen position.
     std::function<void(const QPoint& globalPos)> OnContextMenu;
+    // A row was double-clicked: its entry number (the row stays selected).
+    std::function<void(int entry)> OnEntryDoubleClicked;
     // A history line or "Back" chose this ItemId.
     std::function<void(int32_t itemId)> OnHistoryChosen;
     // The search pattern did not compile: the matcher's message.

@@ -20,6 +20,7 @@
 #include "DatabaseController.h"
 #include "GeotagController.h"
 #include "IndexController.h"
+#include "MetadataController.h"
 #include "HelpTopics.h"
 #include "LanguageFiles.h"
 #include "LayoutUpgrade.h"
@@ -103,6 +104,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     calibration_->Connect();
     generatedMaps_->Connect();
     index_->Connect();
+    metadata_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -134,6 +136,7 @@ void TFrmMain::CreatePages() {
     calibration_ = std::make_unique<TCalibrationController>(*this);
     generatedMaps_ = std::make_unique<TGeneratedMapController>(*this);
     index_ = std::make_unique<TIndexController>(*this);
+    metadata_ = std::make_unique<TMetadataController>(*this);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");

@@ -33,6 +33,7 @@ class TGeotagController;
 class TIndexController;
 class TMainMenu;
 class TMapController;
+class TMetadataController;
 class TPhotoController;
 class TPositionController;
 class TQtPrompt;
@@ -71,6 +72,7 @@ public:
     TCalibrationController& Calibration() { return *calibration_; }
     TGeneratedMapController& GeneratedMaps() { return *generatedMaps_; }
     TIndexController& Index() { return *index_; }
+    TMetadataController& Metadata() { return *metadata_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<TCalibrationController> calibration_;
     std::unique_ptr<TGeneratedMapController> generatedMaps_;
     std::unique_ptr<TIndexController> index_;
+    std::unique_ptr<TMetadataController> metadata_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;

@@ -20,6 +20,7 @@
 #include "DocumentKinds.h"
 #include "Imaging.h"
 #include "MapController.h"
+#include "MetadataController.h"
 #include "PhotoImport.h"
 #include "PhotoPositions.h"
 #include "SettingsStore.h"
@@ -353,7 +354,7 @@ void TAlbumController::StripDblClick(TThumbnails& strip, int slide) {
     hint_->hide();
     const int entry = PhotoOfSlide(geoDB1_, thumbs_, slide);
     if (entry <= 0) return;
-    // The metadata editor opens here once it exists.
+    main_.Metadata().EditMetadata(entry);
     stripClicking_ = true;
     main_.Database().SelectEntry(entry, true);
     stripClicking_ = false;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "AlbumController.h"
 #include "DatabaseController.h"
 #include "MapController.h"
+#include "MetadataController.h"
 #include "AlpsMap.h"
 #include "BlobHeaderFields.h"
 #include "CalibrationFile.h"
@@ -325,6 +327,39 @@ TEST_F(ThumbnailStrips, MapStripClickShowsThePhotoAndItsPosition) {
     EXPECT_EQ(window->Database().CurrentEntry(), photo[1]);
     EXPECT_EQ(prompt.MessageTexts().size(), messages);
     EXPECT_DOUBLE_EQ(window->Maps().Page().HighlightLat(), 0.0);
+    Quit(*window);
+}
+
+// A double click on a slide of either strip opens the metadata dialog for
+// its photo; the album's caption follows what was changed.
+TEST_F(ThumbnailStrips, DoubleClickOnASlideEditsItsPhoto) {
+    MakeDatabase();
+    auto window = Start({1200, 900});
+    ShowPage(*window, &window->Album().Page());
+    int opened = 0;
+    window->Metadata().RunDialog = [&](QDialog& dialog) {
+        ++opened;
+        dialog.findChild<QPlainTextEdit*>("MemoCaption")->setPlainText("Edited " + QString::number(opened));
+        dialog.accept();
+        return dialog.result();
+    };
+    TThumbnails& strip = window->Album().CatalogueStrip();
+    Click(strip, 2);
+    Mouse(strip, QEvent::MouseButtonDblClick, Centre(strip, 2));
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(window->Database().CurrentEntry(), photo[1]);
+    EXPECT_EQ(window->Album().Page().PanelCaption(), "Edited 1");
+    TBlobHeader header;
+    ASSERT_TRUE(window->GeoDB1().ReadBlobHeader(photo[1], header));
+    EXPECT_EQ(Caption(header), "Edited 1");
+
+    ShowPage(*window, &window->Maps().Page());
+    TThumbnails& mapStrip = window->Album().MapStrip();
+    Mouse(mapStrip, QEvent::MouseMove, Centre(mapStrip, 3));
+    Mouse(mapStrip, QEvent::MouseButtonDblClick, Centre(mapStrip, 3));
+    EXPECT_EQ(opened, 2);
+    ASSERT_TRUE(window->GeoDB1().ReadBlobHeader(photo[2], header));
+    EXPECT_EQ(Caption(header), "Edited 2");
     Quit(*window);
 }
 
