@@ -16,10 +16,10 @@ namespace velmora::test {
 
 struct TTestAnswer {
     int Status = 200;
-    QByteArray Body;
+    QByteArray Body{};
     bool Hang = false;      // never answer (a time-out)
     bool BreakOff = false;  // announce the whole body, send half, then close
-    QByteArray Location;    // a redirect's target
+    QByteArray Location{};  // a redirect's target
 };
 
 class TTestHttpServer : public QObject {
