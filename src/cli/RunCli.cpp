@@ -12,6 +12,7 @@
 #include "MapCommands.h"
 #include "PhotoCommands.h"
 #include "PosDataCommands.h"
+#include "UpdateCommands.h"
 
 namespace velmora {
 namespace {
@@ -28,6 +29,7 @@ constexpr TGroupGetter kGroups[] = {
     MapCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,
+    UpdateCommandGroup,
 };
 
 }  // namespace

@@ -28,10 +28,23 @@ int Fail(const std::string& what) {
     return 2;
 }
 
+// Whether the process has ended: gone, or a zombie that its parent has not
+// collected yet (its files are closed all the same).
+bool Ended(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) return false;
+    char line[512] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, stat);
+    std::fclose(stat);
+    const char* close = std::strrchr(line, ')');  // the name may hold blanks and brackets
+    return n > 0 && close != nullptr && close[1] == ' ' && close[2] == 'Z';
+}
+
 // Waits up to a minute for the process to end.
 bool WaitForEnd(pid_t pid) {
     for (int i = 0; i < 600; ++i) {
-        if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+        if (Ended(pid)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <csignal>
 #include <filesystem>
 #include <map>
 
@@ -193,6 +195,44 @@ TEST_F(UpdaterNetwork, BrokenTransferAndAbortLeaveTheOldFileWhole) {
     EXPECT_EQ(ReadBytes(H("b.txt")), "old b");
     EXPECT_EQ(check.TickedCount(), 2);
     EXPECT_EQ(Snapshot(context.HomeDir).size(), 2u);  // no temporary file left
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The copier, run as the desktop program runs it.
+TEST(UpdateCopier, ReplacesTheProgramOnlyAfterTheProgramHasEnded) {
+    TNetworkApplication app;
+    TTempHome home;
+    WriteBytes(home / "velmora", "old program");
+    ::chmod((home / "velmora").c_str(), 0751);
+    WriteBytes(home / "$$$velmora", "new program");
+    QProcess program;  // stands in for the running program
+    program.start("sleep", {"0.5"});
+    ASSERT_TRUE(program.waitForStarted());
+    QProcess copier;
+    copier.start(VELMORA_UPDCOPY, {QString::fromStdString(home / "$$$velmora"), QString::fromStdString(home / "velmora"),
+                                   QString::number(program.processId())});
+    ASSERT_TRUE(copier.waitForFinished(30000));
+    EXPECT_EQ(copier.exitCode(), 0) << copier.readAllStandardError().toStdString();
+    EXPECT_EQ(::kill(pid_t(program.processId()), 0) != 0 || program.waitForFinished(0), true);
+    EXPECT_EQ(ReadBytes(home / "velmora"), "new program");
+    EXPECT_FALSE(fs::exists(home / "$$$velmora"));
+    struct stat st {};
+    ASSERT_EQ(::stat((home / "velmora").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0751u) << "the program keeps its permissions";
+    program.waitForFinished();
+
+    // No program file to replace: nothing is made, the new one stays.
+    WriteBytes(home / "$$$velmora", "newer");
+    copier.start(VELMORA_UPDCOPY, {QString::fromStdString(home / "$$$velmora"), QString::fromStdString(home / "gone")});
+    ASSERT_TRUE(copier.waitForFinished(30000));
+    EXPECT_EQ(copier.exitCode(), 2);
+    EXPECT_FALSE(fs::exists(home / "gone"));
+    EXPECT_EQ(ReadBytes(home / "$$$velmora"), "newer");
 }
 
 }  // namespace
