@@ -2,6 +2,7 @@
 
 #include "CliHome.h"
 #include "Updater.h"
+#include "VersionText.h"
 
 #ifdef VELMORA_CLI_NETWORK
 #include "QtUpdateTransport.h"
@@ -17,7 +18,7 @@ struct TCliUpdate {
         context.HomeDir = home.Dir();
         context.Address = a.Option("url").value_or(StoredUpdateAddress());
         context.ProgramFile = InstalledProgramFile();
-        context.CurrentVersion = UpdateVersionText(VELMORA_VERSION);
+        context.CurrentVersion = DecimalVersionText(VELMORA_VERSION);
     }
     // Runs the check; its failures stop the command.
     TUpdateCheck Check(std::ostream& out, std::ostream& err, std::string_view command) {

@@ -81,9 +81,4 @@ std::string UpdateFileAddress(std::string_view folderAddress, std::string_view r
 // numbers compare by value ("10.000" > "9.500"), anything else as text.
 bool VersionGreater(std::string_view available, std::string_view current);
 
-// The program's version "MAJOR.MINOR.PATCH" written with three decimals as
-// the definition writes versions: MAJOR "." MINOR*100+PATCH ("0.1.0" gives
-// "0.100", "1.2.3" gives "1.203").
-std::string UpdateVersionText(std::string_view programVersion);
-
 }  // namespace velmora

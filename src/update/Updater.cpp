@@ -21,12 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string HexBits(unsigned bits) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", bits);
-    return text;
-}
-
 TUpdateMessage FetchFailure(const TFetchResult& r) {
     switch (r.Error) {
         case TFetchError::feTimeout: return {"MSG_UPDATE_FILE_TIMEOUT", {}};
@@ -177,11 +171,13 @@ std::string CheckFailureText(const TUpdateCheck& check, TBabelfish2000& bf) {
     if (check.ErrorBits == 0) return check.Problem.Text(bf);
     static constexpr const char* kKeys[] = {"MSG_EF_SRVNOTREADY", "MSG_EF_NOSUCHHOST", "MSG_EF_HTTPFAULT",
                                             "MSG_EF_INVALIDSRVURL"};
+    // The bits as eight hexadecimal digits, written as a checksum is.
+    const std::string bits = CrcText(check.ErrorBits);
     std::string text;
     for (unsigned bit = 0; bit < 4; ++bit) {
         if ((check.ErrorBits & (1u << bit)) == 0) continue;
         if (!text.empty()) text += "; ";
-        text += bf.Translate(kKeys[bit], {HexBits(check.ErrorBits)});
+        text += bf.Translate(kKeys[bit], {bits});
     }
     if (!check.Detail.empty()) text += "\n" + check.Detail;
     return text;

@@ -46,8 +46,6 @@ TEST(UpdateVersion, ComparesDecimalNumbersByValueAndOtherTextsAsText) {
         {"", "1.200", false},
     };
     for (const Case& c : cases) EXPECT_EQ(VersionGreater(c.available, c.current), c.greater) << c.available << " " << c.current;
-    EXPECT_EQ(UpdateVersionText("0.1.0"), "0.100");
-    EXPECT_EQ(UpdateVersionText("1.2.3"), "1.203");
 }
 
 TEST(UpdateDefinition, ReadsVersionAndRowsSortedByNameAndRefusesUnsafeRows) {

@@ -43,6 +43,7 @@
 #include "TQtSelectPrompt.h"
 #include "TSymbolRepository.h"
 #include "TranslateComponent.h"
+#include "UpdateController.h"
 
 namespace velmora {
 
@@ -101,6 +102,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     geotag_->Connect();
     calibration_->Connect();
     index_->Connect();
+    update_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -131,6 +133,7 @@ void TFrmMain::CreatePages() {
     geotag_ = std::make_unique<TGeotagController>(*this);
     calibration_ = std::make_unique<TCalibrationController>(*this);
     index_ = std::make_unique<TIndexController>(*this);
+    update_ = std::make_unique<TUpdateController>(*this);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");
@@ -304,7 +307,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
     bool quit = true;
-    Guarded(*prompt_, [&] { quit = session_->CloseQuery(x() + 50, y() + 50); });
+    if (!skipExitQuestion_) Guarded(*prompt_, [&] { quit = session_->CloseQuery(x() + 50, y() + 50); });
     if (!quit) {
         event->ignore();
         return;
@@ -313,6 +316,11 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
     session_->Close();
     UpdateCaption();
     event->accept();
+}
+
+void TFrmMain::CloseWithoutQuestion() {
+    skipExitQuestion_ = true;
+    close();
 }
 
 TFrmMain::~TFrmMain() {

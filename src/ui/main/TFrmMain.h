@@ -35,6 +35,7 @@ class TMapController;
 class TPhotoController;
 class TPositionController;
 class TQtPrompt;
+class TUpdateController;
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -69,6 +70,7 @@ public:
     TMapController& Maps() { return *maps_; }
     TCalibrationController& Calibration() { return *calibration_; }
     TIndexController& Index() { return *index_; }
+    TUpdateController& Update() { return *update_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -84,6 +86,9 @@ public:
     void SBSwitchFormatClick();
     void ApplyUserMode();
     void ShowHelpTopic(const std::string& topic);
+    // Ends the program without the exit question (the update's copier waits
+    // for it); the rest of closing runs as always.
+    void CloseWithoutQuestion();
     // After a command opened, created or closed a database: the open state,
     // the views, the strips and the map page follow.
     void DatabaseOpened();
@@ -126,6 +131,7 @@ private:
     bool created_ = false;
     bool shown_ = false;
     bool viewRestored_ = false;
+    bool skipExitQuestion_ = false;
 
     std::unique_ptr<TDatabaseController> database_;
     std::unique_ptr<TMapController> maps_;
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<TGeotagController> geotag_;
     std::unique_ptr<TCalibrationController> calibration_;
     std::unique_ptr<TIndexController> index_;
+    std::unique_ptr<TUpdateController> update_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;
