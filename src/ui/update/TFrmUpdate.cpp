@@ -118,6 +118,8 @@ void TFrmUpdate::RunCheck() {
     check_ = CheckForUpdate(context_, transport_, [this](int percent) { ShowProgress(percent); });
     busy_ = false;
     status_->clear();
+    // The bar is for the files; the definition's own transfer is done.
+    ShowProgress(0);
     if (check_.Aborted()) {
         QDialog::reject();
         return;

@@ -3,12 +3,15 @@
 // and the command refused while a database is open.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include "MainWindowHome.h"
 #include "QtUpdateTransport.h"
@@ -122,14 +125,48 @@ TEST_F(UpdateWindow, SameVersionAsksBeforeAnyDownload) {
     EXPECT_EQ(ReadBytes(home / "changed.txt"), "old");
 }
 
+TEST_F(UpdateWindow, AbortStopsTheTransferAndKeepsTheWindowOpen) {
+    Definition("1.250");
+    server.Serve("upd/changed.txt", TTestAnswer{.Hang = true});
+    auto window = Open();
+    QPushButton& abort = Button(*window, "BtnAbort");
+    bool wasVisible = false;
+    QTimer::singleShot(200, window.get(), [&] {
+        wasVisible = abort.isVisible();
+        abort.click();
+    });
+    Button(*window, "BtnUpdate").click();
+    EXPECT_TRUE(wasVisible);
+    EXPECT_TRUE(abort.isHidden());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(window->Result().has_value());
+    EXPECT_TRUE(window->Result()->Aborted);
+    EXPECT_EQ(List(*window).item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(List(*window).selectedItems().isEmpty());
+    EXPECT_EQ(window->findChild<QProgressBar*>("ProgressUpdate")->value(), 0);
+    EXPECT_TRUE(Button(*window, "BtnUpdate").isEnabled());
+    EXPECT_EQ(ReadBytes(home / "changed.txt"), "old");
+}
+
 class UpdateCommand : public TMainWindowRun {};
 
 TEST_F(UpdateCommand, RefusedWhileADatabaseIsOpen) {
     auto window = Start();
     window->GeoDB1().SetDBName(home / "trip");
     window->DatabaseOpened();
+    // On the Help menu and the toolbar, and enabled: the command itself says
+    // what is in the way.
+    auto* command = window->findChild<QAction*>("MenUpdate");
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isVisible() && command->isEnabled());
+    bool onHelpMenu = false, onToolBar = false;
+    for (QObject* o : command->associatedObjects()) {
+        onHelpMenu = onHelpMenu || o->objectName() == "MenHelp";
+        onToolBar = onToolBar || qobject_cast<QToolBar*>(o) != nullptr;
+    }
+    EXPECT_TRUE(onHelpMenu && onToolBar);
     prompt.AnswerMessage(mrOk);
-    window->Update().SButUpdateClick();
+    command->trigger();
     ASSERT_EQ(prompt.MessageTexts().size(), 1u);
     EXPECT_EQ(prompt.MessageTexts()[0], window->Translator().Translate("MSG_UPDATE_CLOSEDB"));
     EXPECT_EQ(window->findChild<TFrmUpdate*>(), nullptr);
