@@ -160,6 +160,9 @@ TUpdateCheck CheckForUpdate(const TUpdateContext& context, IUpdateTransport& tra
         return check;
     }
     for (TUpdateRow& row : check.Definition.Rows) {
+        // A link inside the home directory may lead a harmless name out of it.
+        if (row.Refusal.empty() && UpdateTargetPath(context.HomeDir, row).empty())
+            row.Refusal = "MSG_UPDATE_NAME_REFUSED";
         if (!row.Refusal.empty()) continue;
         row.LocalCrc = FileCrcText(row.Program ? context.ProgramFile : context.HomeDir + row.RelativePath);
         row.Ticked = row.LocalCrc != row.Crc;

@@ -63,6 +63,7 @@ TEST_F(UpdaterNetwork, FetchesChangedAndNewFilesAndKeepsTheOldOnesOnEveryFailure
     WriteBytes(H("missing-there.txt"), "old missing");
     WriteBytes(root / "outside/velmora", "old program");
     WriteBytes(H("velmora.itl"), "[$dlglanguage$]=lgEnglish|$$[x]=old|$$");
+    fs::create_directory_symlink(root / "outside", H("linked"));
     const std::string english = "[$dlglanguage$]=lgEnglish|$$[x]=new|$$";
     Publish("same.txt", "same");
     Publish("changed.txt", "new text");
@@ -71,10 +72,12 @@ TEST_F(UpdaterNetwork, FetchesChangedAndNewFilesAndKeepsTheOldOnesOnEveryFailure
     Publish("velmora", "new program");
     Publish("velmora.language.english", english);
     Publish("../outside/secret.txt", "overwritten");
+    Publish("linked/secret.txt", "overwritten");
     PublishDefinition({RowFor("same.txt", "same"), RowFor("changed.txt", "new text"),
                        RowFor("new\\deeper\\file.txt", "brand new"), RowFor("badcrc.txt", "what was meant"),
                        RowFor("missing-there.txt", "never served"), RowFor("velmora", "new program"),
-                       RowFor("velmora.language.english", english), RowFor("..\\outside\\secret.txt", "overwritten")});
+                       RowFor("velmora.language.english", english), RowFor("..\\outside\\secret.txt", "overwritten"),
+                       RowFor("linked\\secret.txt", "overwritten")});
     const auto outsideBefore = Snapshot(root / "outside");
 
     TUpdateCheck check = CheckForUpdate(context, transport);
@@ -85,12 +88,13 @@ TEST_F(UpdaterNetwork, FetchesChangedAndNewFilesAndKeepsTheOldOnesOnEveryFailure
     EXPECT_EQ(ticked, (std::map<std::string, bool>{{"..\\outside\\secret.txt", false},
                                                    {"badcrc.txt", true},
                                                    {"changed.txt", true},
+                                                   {"linked\\secret.txt", false},
                                                    {"missing-there.txt", true},
                                                    {"new\\deeper\\file.txt", true},
                                                    {"same.txt", false},
                                                    {"velmora", true},
                                                    {"velmora.language.english", true}}));
-    ASSERT_EQ(check.RefusedRows().size(), 1u);
+    ASSERT_EQ(check.RefusedRows().size(), 2u);
 
     const TApplyResult r = ApplyUpdate(context, check.Definition, transport, bf);
     EXPECT_EQ(r.Updated, (std::vector<std::string>{"changed.txt", "new\\deeper\\file.txt", "velmora",
