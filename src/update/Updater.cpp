@@ -10,7 +10,6 @@
 #include <random>
 
 #include "Crc32.h"
-#include "KVL_Error.h"
 #include "LanguageFiles.h"
 #include "SettingsStore.h"
 #include "ShellFiles.h"
