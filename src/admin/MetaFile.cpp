@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "OleDate.h"
+#include "VersionText.h"
 
 namespace velmora {
 
@@ -86,11 +87,7 @@ std::string EscapeMetaText(std::string_view text) {
 }
 
 std::string MetaVersion(std::string_view version) {
-    int major = 0, minor = 0, patch = 0;
-    std::sscanf(std::string(version).c_str(), "%d.%d.%d", &major, &minor, &patch);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%03d", major, minor * 100 + patch);
-    return text;
+    return DecimalVersionText(version);
 }
 
 std::string MetaFileText(const TMetaRecord& r, std::string_view version, int32_t revision,

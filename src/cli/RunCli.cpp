@@ -14,6 +14,7 @@
 #include "MapCommands.h"
 #include "PhotoCommands.h"
 #include "PosDataCommands.h"
+#include "UpdateCommands.h"
 
 namespace velmora {
 namespace {
@@ -32,6 +33,7 @@ constexpr TGroupGetter kGroups[] = {
     MetaCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,
+    UpdateCommandGroup,
 };
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include "TQtSelectPrompt.h"
 #include "TSymbolRepository.h"
 #include "TranslateComponent.h"
+#include "UpdateController.h"
 
 namespace velmora {
 
@@ -105,6 +106,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     generatedMaps_->Connect();
     index_->Connect();
     metadata_->Connect();
+    update_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -137,6 +139,7 @@ void TFrmMain::CreatePages() {
     generatedMaps_ = std::make_unique<TGeneratedMapController>(*this);
     index_ = std::make_unique<TIndexController>(*this);
     metadata_ = std::make_unique<TMetadataController>(*this);
+    update_ = std::make_unique<TUpdateController>(*this);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");
@@ -310,7 +313,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
     bool quit = true;
-    Guarded(*prompt_, [&] { quit = session_->CloseQuery(x() + 50, y() + 50); });
+    if (!skipExitQuestion_) Guarded(*prompt_, [&] { quit = session_->CloseQuery(x() + 50, y() + 50); });
     if (!quit) {
         event->ignore();
         return;
@@ -319,6 +322,11 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
     session_->Close();
     UpdateCaption();
     event->accept();
+}
+
+void TFrmMain::CloseWithoutQuestion() {
+    skipExitQuestion_ = true;
+    close();
 }
 
 TFrmMain::~TFrmMain() {

@@ -37,6 +37,7 @@ class TMetadataController;
 class TPhotoController;
 class TPositionController;
 class TQtPrompt;
+class TUpdateController;
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -73,6 +74,7 @@ public:
     TGeneratedMapController& GeneratedMaps() { return *generatedMaps_; }
     TIndexController& Index() { return *index_; }
     TMetadataController& Metadata() { return *metadata_; }
+    TUpdateController& Update() { return *update_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -88,6 +90,9 @@ public:
     void SBSwitchFormatClick();
     void ApplyUserMode();
     void ShowHelpTopic(const std::string& topic);
+    // Ends the program without the exit question (the update's copier waits
+    // for it); the rest of closing runs as always.
+    void CloseWithoutQuestion();
     // After a command opened, created or closed a database: the open state,
     // the views, the strips and the map page follow.
     void DatabaseOpened();
@@ -130,6 +135,7 @@ private:
     bool created_ = false;
     bool shown_ = false;
     bool viewRestored_ = false;
+    bool skipExitQuestion_ = false;
 
     std::unique_ptr<TDatabaseController> database_;
     std::unique_ptr<TMapController> maps_;
@@ -141,6 +147,7 @@ private:
     std::unique_ptr<TGeneratedMapController> generatedMaps_;
     std::unique_ptr<TIndexController> index_;
     std::unique_ptr<TMetadataController> metadata_;
+    std::unique_ptr<TUpdateController> update_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;
