@@ -1,0 +1,114 @@
+#include <QPainter>
+#include <algorithm>
+#include <optional>
+
+#include "DrawSymbol.h"
+
+namespace velmora {
+
+namespace {
+
+// The geographic positions of the frame's corners in the order of the map
+// corners (top-left, bottom-left, bottom-right, top-right); none when one
+// does not convert.
+std::optional<std::array<TLatLong, 4>> FrameCorners(const TLandmarkFrame& frame) {
+    const int w = frame.Size.width(), h = frame.Size.height();
+    const std::array<TPixel, 4> screen{{{0, 0}, {0, h}, {w, h}, {w, 0}}};
+    std::array<TLatLong, 4> corners{};
+    for (size_t i = 0; i < 4; ++i) {
+        const TPixel image = ScreenToImage(frame.View, screen[i]);
+        bool validLat = false, validLong = false;
+        corners[i].Lat = frame.Calibration.PixelToLat(image.X, image.Y, validLat);
+        corners[i].Long = frame.Calibration.PixelToLong(image.X, image.Y, validLong);
+        if (!validLat || !validLong) return std::nullopt;
+    }
+    return corners;
+}
+
+// A box around the frame's corners, wide enough for the curvature of any
+// calibration across one frame: landmarks outside it cannot reach the frame.
+struct TNearBox {
+    double LowLat = -1e300, HighLat = 1e300, LowLong = -1e300, HighLong = 1e300;
+    bool Holds(const TLandMark& m) const {
+        return m.Latitude >= LowLat && m.Latitude <= HighLat && m.Longitude >= LowLong && m.Longitude <= HighLong;
+    }
+};
+
+TNearBox NearBox(const std::optional<std::array<TLatLong, 4>>& corners) {
+    TNearBox box;
+    if (!corners) return box;
+    double lat0 = 1e300, lat1 = -1e300, lon0 = 1e300, lon1 = -1e300;
+    for (const TLatLong& c : *corners) {
+        lat0 = std::min(lat0, c.Lat), lat1 = std::max(lat1, c.Lat);
+        lon0 = std::min(lon0, c.Long), lon1 = std::max(lon1, c.Long);
+    }
+    if (lon1 - lon0 > 90) return box;  // across 180 degrees or a world map: no shortcut
+    const double marginLat = (lat1 - lat0) / 4, marginLong = (lon1 - lon0) / 4;
+    return {lat0 - marginLat, lat1 + marginLat, lon0 - marginLong, lon1 + marginLong};
+}
+
+bool ScreenPoint(const TLandmarkFrame& frame, const TLandMark& m, TPixel& at) {
+    int x = 0, y = 0;
+    if (!frame.Calibration.LatLongToPixel(m.Latitude, m.Longitude, x, y)) return false;
+    at = ImageToScreen(frame.View, {x, y});
+    return true;
+}
+
+bool InsideFrame(const TLandmarkFrame& frame, TPixel at) {
+    return at.X > 0 && at.X < frame.Size.width() && at.Y > 0 && at.Y < frame.Size.height();
+}
+
+int CountInFrame(const TLandmarkTable& table, const std::optional<std::array<TLatLong, 4>>& corners) {
+    int count = 0;
+    for (const TLandMark& m : table.Items())
+        if (table.ClassVisible(m.SymbolNr) && (!corners || InsideMapCorners(*corners, m.Latitude, m.Longitude)))
+            ++count;
+    return count;
+}
+
+}  // namespace
+
+int LandmarksInFrame(const TLandmarkTable& table, const TLandmarkFrame& frame) {
+    return CountInFrame(table, FrameCorners(frame));
+}
+
+int DrawLandmarks(QPainter& p, const TLandmarkTable& table, const TLandmarkFrame& frame, std::mt19937& rng,
+                  const TDrawLandmarkHook& hook) {
+    const auto corners = FrameCorners(frame);
+    double keep = 1;
+    if (table.Limit() < table.Count()) {
+        const int inFrame = CountInFrame(table, corners);
+        if (inFrame > table.Limit()) keep = static_cast<double>(table.Limit()) / inFrame;
+    }
+    // Without a hook nothing outside the frame is observable, so far-away
+    // landmarks are not converted at all.
+    const TNearBox near = hook ? TNearBox{} : NearBox(corners);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    int drawn = 0;
+    for (const TLandMark& m : table.Items()) {
+        if (!table.ClassVisible(m.SymbolNr) || !near.Holds(m)) continue;
+        if (keep < 1 && !(uniform(rng) < keep)) continue;
+        TPixel at;
+        if (!ScreenPoint(frame, m, at)) continue;
+        if (hook && hook(p, at, m)) continue;
+        if (!InsideFrame(frame, at)) continue;
+        DrawLandmarkSymbol(p, at, m);
+        ++drawn;
+    }
+    return drawn;
+}
+
+bool DrawHighlightedLandmark(QPainter& p, const TLandmarkTable& table, const TLandmarkFrame& frame,
+                             const THighlightLook& look, const TDrawLandmarkHook& hook) {
+    const int index = table.Highlighted();
+    if (index < 1 || index > table.Count()) return false;
+    const TLandMark& m = table.At(index);
+    TPixel at;
+    if (!table.ClassVisible(m.SymbolNr) || !ScreenPoint(frame, m, at)) return false;
+    if (hook && hook(p, at, m)) return false;
+    if (!InsideFrame(frame, at)) return false;
+    DrawSymbol(p, at.X, at.Y, m.Element, look.Line, look.Fill, m.Size, m.Dir, m.Leng, look.Transparent);
+    return true;
+}
+
+}  // namespace velmora
