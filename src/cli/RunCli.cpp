@@ -9,6 +9,7 @@
 #include "FlagCommands.h"
 #include "GeotagCommand.h"
 #include "IndexCommands.h"
+#include "LandmarkCommands.h"
 #include "MapCommands.h"
 #include "PhotoCommands.h"
 #include "PosDataCommands.h"
@@ -25,9 +26,11 @@ constexpr TGroupGetter kGroups[] = {
     FlagCommandGroup,
     GeotagCommandGroup,
     IndexCommandGroup,
+    LandmarkCommandGroup,
     MapCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,
+    SymbolCommandGroup,
 };
 
 }  // namespace

@@ -30,6 +30,7 @@ class TDatabaseController;
 class TFrmHelp;
 class TGeotagController;
 class TIndexController;
+class TLandmarkController;
 class TMainMenu;
 class TMapController;
 class TPhotoController;
@@ -69,6 +70,7 @@ public:
     TMapController& Maps() { return *maps_; }
     TCalibrationController& Calibration() { return *calibration_; }
     TIndexController& Index() { return *index_; }
+    TLandmarkController& Landmarks() { return *landmarks_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -98,7 +100,6 @@ private:
     void CreatePages();
     void CreateStatusBar();
     void ConnectCommands();
-    void LoadSymbolRepository();
     void FormShow();
     void RestoreViewSettings();
     // The catalogue columns and the window's size and place, kept for the
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<TGeotagController> geotag_;
     std::unique_ptr<TCalibrationController> calibration_;
     std::unique_ptr<TIndexController> index_;
+    std::unique_ptr<TLandmarkController> landmarks_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;

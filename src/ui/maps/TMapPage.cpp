@@ -130,6 +130,10 @@ TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display,
             &QToolButton::clicked, this, &TMapPage::CopyImageToClipboard);
     connect(AddTool(bar, "SBShowHideControls", "BF_show/hide map controls", "BF_show/hide map controls"),
             &QToolButton::clicked, this, &TMapPage::ToggleControls);
+    connect(AddTool(bar, "SBLoadAnotherMap", "BF_load another map", "BF_load another map"), &QToolButton::clicked,
+            this, [this] {
+                if (OnLoadAnotherMap) OnLoadAnotherMap();
+            });
     barLayout->addStretch(1);
     mapName_ = new QLabel(this);
     mapName_->setObjectName("LblMapName");
