@@ -53,7 +53,8 @@ TPosDataTable LandmarkSetTable(const std::vector<TLandMark>& landmarks) {
         table.SetCell(3, row, Fixed(m.Latitude, 6));
         table.SetCell(4, row, Fixed(m.Longitude, 6));
         table.SetCell(5, row, Fixed(m.Altitude, 0));
-        table.SetCell(6, row, FormatOleDate(m.TimeStamp));
+        // A landmark without a time gets an empty cell rather than the day count's origin.
+        table.SetCell(6, row, m.TimeStamp != 0 ? FormatOleDate(m.TimeStamp) : std::string());
         table.SetCell(7, row, std::to_string(m.SymbolNr));
     }
     return table;

@@ -18,7 +18,8 @@ class TGeoDB;
 
 // The grid of a set: columns "###", "Name", "Latitude", "Longitude",
 // "Altitude", "Time", "Symbol"; row numbers in five digits, positions with
-// six decimals, altitude without decimals, time as "YYYY-MM-DD HH:NN:SS".
+// six decimals, altitude without decimals, time as "YYYY-MM-DD HH:NN:SS"
+// (empty for a time stamp of 0).
 TPosDataTable LandmarkSetTable(const std::vector<TLandMark>& landmarks);
 
 // Saves the set as position-data entry `name` (an entry of exactly that

@@ -169,9 +169,10 @@ void TLandmarkTable::Changed() {
 }
 
 void TLandmarkTable::Grow() {
-    if (Count() < capacity_) return;
-    capacity_ = (Count() / kCapacityStep + 1) * kCapacityStep;
-    items_.reserve(static_cast<size_t>(capacity_));
+    // The count of places follows the steps of 1000; the vector itself grows
+    // geometrically, so that loading a long track does not copy it over and
+    // over.
+    if (Count() >= capacity_) capacity_ = (Count() / kCapacityStep + 1) * kCapacityStep;
 }
 
 void TLandmarkTable::Append(const TLandMark& landmark) {

@@ -59,9 +59,13 @@ bool InsideFrame(const TLandmarkFrame& frame, TPixel at) {
 }
 
 int CountInFrame(const TLandmarkTable& table, const std::optional<std::array<TLatLong, 4>>& corners) {
+    // The box around the corners holds the quadrilateral: most landmarks of
+    // a long track are passed over by four comparisons.
+    const TNearBox near = NearBox(corners);
     int count = 0;
     for (const TLandMark& m : table.Items())
-        if (table.ClassVisible(m.SymbolNr) && (!corners || InsideMapCorners(*corners, m.Latitude, m.Longitude)))
+        if (table.ClassVisible(m.SymbolNr) && near.Holds(m) &&
+            (!corners || InsideMapCorners(*corners, m.Latitude, m.Longitude)))
             ++count;
     return count;
 }
@@ -84,6 +88,8 @@ int DrawLandmarks(QPainter& p, const TLandmarkTable& table, const TLandmarkFrame
     // landmarks are not converted at all.
     const TNearBox near = hook ? TNearBox{} : NearBox(corners);
     std::uniform_real_distribution<double> uniform(0, 1);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
     int drawn = 0;
     for (const TLandMark& m : table.Items()) {
         if (!table.ClassVisible(m.SymbolNr) || !near.Holds(m)) continue;
@@ -95,6 +101,7 @@ int DrawLandmarks(QPainter& p, const TLandmarkTable& table, const TLandmarkFrame
         DrawLandmarkSymbol(p, at, m);
         ++drawn;
     }
+    p.restore();
     return drawn;
 }
 
@@ -107,7 +114,10 @@ bool DrawHighlightedLandmark(QPainter& p, const TLandmarkTable& table, const TLa
     if (!table.ClassVisible(m.SymbolNr) || !ScreenPoint(frame, m, at)) return false;
     if (hook && hook(p, at, m)) return false;
     if (!InsideFrame(frame, at)) return false;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
     DrawSymbol(p, at.X, at.Y, m.Element, look.Line, look.Fill, m.Size, m.Dir, m.Leng, look.Transparent);
+    p.restore();
     return true;
 }
 

@@ -77,8 +77,6 @@ void DrawSymbol(QPainter& p, int x, int y, int element, const QColor& line, cons
                 int direction, int length, bool transparent) {
     const int s = size;
     const double theta = direction * kDegree;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
     switch (element) {
     case seCross: Cross(p, x, y, s, line, fill, transparent); break;
     case seSquare: Square(p, x, y, s, line, fill, transparent); break;
@@ -110,7 +108,6 @@ void DrawSymbol(QPainter& p, int x, int y, int element, const QColor& line, cons
         p.drawLine(x, y - 4, x, y + 4);
         break;
     }
-    p.restore();
 }
 
 void DrawLandmarkSymbol(QPainter& p, TPixel at, const TLandMark& m) {

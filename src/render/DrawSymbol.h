@@ -19,7 +19,9 @@ namespace velmora {
 // One symbol centred on (x, y): `element` a TSymbolElement (other values
 // draw a small cross in the line colour, seUserDefined nothing), `size` the
 // half size and `length` the arrow length in pixels, `direction` in degrees
-// clockwise from north; `transparent` draws outlines only.
+// clockwise from north; `transparent` draws outlines only. Sets the
+// painter's pen and brush; shapes are pixel-exact with antialiasing off,
+// as a new painter has it.
 void DrawSymbol(QPainter& p, int x, int y, int element, const QColor& line, const QColor& fill, int size,
                 int direction, int length, bool transparent);
 // The same with a landmark's own look.
