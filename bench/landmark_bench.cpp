@@ -116,13 +116,23 @@ int main(int argc, char* argv[]) {
         for (int y : {0, 3000, 6000}) map.Calibration().AddCalibPoint(x, y, 60 - y / 600.0, x / 600.0);
     map.SeedThinning(1);
 
+    std::printf("%-34s %10s %10s %10s %12s\n", "run", "mean ms", "p95 ms", "slowest ms", "drawn/frame");
+    // The same panning without landmarks: what the map image alone costs.
+    for (double mag : {1.0, 0.25}) {
+        map.SetMagnification(mag);
+        map.SetPan({1500, 1500});
+        map.Render();
+        const TFrames f = Pan(map, frames);
+        char name[64];
+        std::snprintf(name, sizeof name, "magnification %g, no landmarks", mag);
+        std::printf("%-34s %10.2f %10.2f %10.2f %12s\n", name, f.mean, f.p95, f.slowest, "-");
+    }
     const auto track = SurveyTrack(500000);
     auto t = Clock::now();
     map.AddLandmarks(track);
     std::printf("%zu landmarks added in %.0f ms; view 900 x 700; %d frames per run\n", track.size(),
                 Ms(t, Clock::now()), frames);
 
-    std::printf("%-28s %10s %10s %10s %12s\n", "run", "mean ms", "p95 ms", "slowest ms", "drawn/frame");
     struct TRun { double mag; int limit; const char* name; };
     for (const TRun& run : {TRun{1, 20000, "magnification 1, limit 20000"}, TRun{0.25, 20000, "magnification 0.25, limit 20000"},
                             TRun{1, 2000000000, "magnification 1, no limit"}}) {
@@ -131,15 +141,17 @@ int main(int argc, char* argv[]) {
         map.SetPan({1500, 1500});
         map.Render();  // the zoom cache below the cache limit
         const TFrames f = Pan(map, frames);
-        std::printf("%-28s %10.2f %10.2f %10.2f %12.0f\n", run.name, f.mean, f.p95, f.slowest, f.drawn);
+        std::printf("%-34s %10.2f %10.2f %10.2f %12.0f\n", run.name, f.mean, f.p95, f.slowest, f.drawn);
     }
 
     // The highlight search over all classes at random cursor positions.
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> lat(50, 60), lon(0, 10);
+    // A landmark added with the mouse makes the next search build the grid anew.
+    map.AddLandmark(track.front());
     t = Clock::now();
-    volatile int sink = map.FindNearestLandmark(-1, lat(rng), lon(rng));  // builds the grid
-    std::printf("grid built by the first search in %.1f ms\n", Ms(t, Clock::now()));
+    volatile int sink = map.FindNearestLandmark(-1, lat(rng), lon(rng));
+    std::printf("grid rebuilt by the first search after an added landmark in %.1f ms\n", Ms(t, Clock::now()));
     std::vector<double> us;
     const int searches = 100000;
     for (int i = 0; i < searches; ++i) {

@@ -46,12 +46,14 @@ struct TLandmarkTable::TGrid {
     std::vector<int> indexes;   // 1-based table indexes
     std::vector<int> outliers;  // finite positions beyond kGridRange
 
-    int Row(double lat) const {
-        return std::clamp(static_cast<int>(std::floor((lat - lat0) / cellLat)), 0, rows - 1);
+    // Clamped before the conversion, so that far-away or NaN positions
+    // give an edge cell.
+    static int Cell(double offset, double size, int count) {
+        const double v = std::floor(offset / size);
+        return v >= count - 1 ? count - 1 : (v >= 0 ? static_cast<int>(v) : 0);
     }
-    int Col(double lon) const {
-        return std::clamp(static_cast<int>(std::floor((lon - lon0) / cellLon)), 0, cols - 1);
-    }
+    int Row(double lat) const { return Cell(lat - lat0, cellLat, rows); }
+    int Col(double lon) const { return Cell(lon - lon0, cellLon, cols); }
 
     explicit TGrid(const std::vector<TLandMark>& items) {
         double latLo = 1e300, latHi = -1e300, lonLo = 1e300, lonHi = -1e300;
@@ -128,6 +130,20 @@ struct TLandmarkTable::TGrid {
         }
     }
 };
+
+void TLandmarkTable::MarkCandidates(double lowLat, double highLat, double lowLong, double highLong,
+                                    std::vector<uint64_t>& bits) const {
+    bits.assign((items_.size() + 63) / 64, 0);
+    const auto mark = [&](int index) { bits[size_t(index - 1) / 64] |= uint64_t{1} << (size_t(index - 1) % 64); };
+    const TGrid& grid = Grid();
+    for (int index : grid.outliers) mark(index);
+    if (grid.indexes.empty() || !(lowLat <= highLat) || !(lowLong <= highLong)) return;
+    const int r0 = grid.Row(lowLat), r1 = grid.Row(highLat), c0 = grid.Col(lowLong), c1 = grid.Col(highLong);
+    for (int r = r0; r <= r1; ++r) {
+        const size_t first = static_cast<size_t>(r) * grid.cols;
+        for (int k = grid.start[first + c0]; k < grid.start[first + c1 + 1]; ++k) mark(grid.indexes[size_t(k)]);
+    }
+}
 
 void SetLandmarkLook(TLandMark& landmark, const TLMSymbol& symbol) {
     landmark.Element = symbol.Element;

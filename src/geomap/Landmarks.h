@@ -105,6 +105,12 @@ public:
     int Limit() const { return limit_; }
     bool SetLimit(int limit);
 
+    // Sets bit i - 1 of `bits` (sized to the count) for every landmark i that
+    // may lie within the box: those of the grid cells the box touches, and
+    // those beyond the grid's range. A superset; callers test positions.
+    void MarkCandidates(double lowLat, double highLat, double lowLong, double highLong,
+                        std::vector<uint64_t>& bits) const;
+
     // The classes that occur in the table, in increasing order.
     std::vector<int> ClassesPresent() const;
 

@@ -1,5 +1,7 @@
 #include <QPainter>
 #include <algorithm>
+#include <bit>
+#include <vector>
 #include <optional>
 
 #include "DrawSymbol.h"
@@ -28,13 +30,15 @@ std::optional<std::array<TLatLong, 4>> FrameCorners(const TLandmarkFrame& frame)
 // A box around the frame's corners, wide enough for the curvature of any
 // calibration across one frame: landmarks outside it cannot reach the frame.
 struct TNearBox {
+    bool Bounded = false;
     double LowLat = -1e300, HighLat = 1e300, LowLong = -1e300, HighLong = 1e300;
     bool Holds(const TLandMark& m) const {
         return m.Latitude >= LowLat && m.Latitude <= HighLat && m.Longitude >= LowLong && m.Longitude <= HighLong;
     }
 };
 
-TNearBox NearBox(const std::optional<std::array<TLatLong, 4>>& corners) {
+// `margin`: the part of the corners' span added on each side.
+TNearBox NearBox(const std::optional<std::array<TLatLong, 4>>& corners, double margin) {
     TNearBox box;
     if (!corners) return box;
     double lat0 = 1e300, lat1 = -1e300, lon0 = 1e300, lon1 = -1e300;
@@ -43,8 +47,24 @@ TNearBox NearBox(const std::optional<std::array<TLatLong, 4>>& corners) {
         lon0 = std::min(lon0, c.Long), lon1 = std::max(lon1, c.Long);
     }
     if (lon1 - lon0 > 90) return box;  // across 180 degrees or a world map: no shortcut
-    const double marginLat = (lat1 - lat0) / 4, marginLong = (lon1 - lon0) / 4;
-    return {lat0 - marginLat, lat1 + marginLat, lon0 - marginLong, lon1 + marginLong};
+    const double marginLat = (lat1 - lat0) * margin, marginLong = (lon1 - lon0) * margin;
+    return {true, lat0 - marginLat, lat1 + marginLat, lon0 - marginLong, lon1 + marginLong};
+}
+
+// The landmarks worth looking at, in table order: with a bounded box the
+// grid's candidates, else all.
+template <class F>
+void ForEachCandidate(const TLandmarkTable& table, const TNearBox& box, F&& f) {
+    const std::vector<TLandMark>& items = table.Items();
+    if (!box.Bounded) {
+        for (const TLandMark& m : items) f(m);
+        return;
+    }
+    std::vector<uint64_t> bits;
+    table.MarkCandidates(box.LowLat, box.HighLat, box.LowLong, box.HighLong, bits);
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t word = bits[w]; word != 0; word &= word - 1)
+            f(items[w * 64 + static_cast<size_t>(std::countr_zero(word))]);
 }
 
 bool ScreenPoint(const TLandmarkFrame& frame, const TLandMark& m, TPixel& at) {
@@ -59,14 +79,15 @@ bool InsideFrame(const TLandmarkFrame& frame, TPixel at) {
 }
 
 int CountInFrame(const TLandmarkTable& table, const std::optional<std::array<TLatLong, 4>>& corners) {
-    // The box around the corners holds the quadrilateral: most landmarks of
-    // a long track are passed over by four comparisons.
-    const TNearBox near = NearBox(corners);
+    // The box of the corners holds the quadrilateral: the landmarks of a
+    // long track outside it are never looked at.
+    const TNearBox box = NearBox(corners, 0);
     int count = 0;
-    for (const TLandMark& m : table.Items())
-        if (table.ClassVisible(m.SymbolNr) && near.Holds(m) &&
+    ForEachCandidate(table, box, [&](const TLandMark& m) {
+        if (table.ClassVisible(m.SymbolNr) && box.Holds(m) &&
             (!corners || InsideMapCorners(*corners, m.Latitude, m.Longitude)))
             ++count;
+    });
     return count;
 }
 
@@ -86,21 +107,21 @@ int DrawLandmarks(QPainter& p, const TLandmarkTable& table, const TLandmarkFrame
     }
     // Without a hook nothing outside the frame is observable, so far-away
     // landmarks are not converted at all.
-    const TNearBox near = hook ? TNearBox{} : NearBox(corners);
+    const TNearBox near = hook ? TNearBox{} : NearBox(corners, 0.25);
     std::uniform_real_distribution<double> uniform(0, 1);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     int drawn = 0;
-    for (const TLandMark& m : table.Items()) {
-        if (!table.ClassVisible(m.SymbolNr) || !near.Holds(m)) continue;
-        if (keep < 1 && !(uniform(rng) < keep)) continue;
+    ForEachCandidate(table, near, [&](const TLandMark& m) {
+        if (!table.ClassVisible(m.SymbolNr) || !near.Holds(m)) return;
+        if (keep < 1 && !(uniform(rng) < keep)) return;
         TPixel at;
-        if (!ScreenPoint(frame, m, at)) continue;
-        if (hook && hook(p, at, m)) continue;
-        if (!InsideFrame(frame, at)) continue;
+        if (!ScreenPoint(frame, m, at)) return;
+        if (hook && hook(p, at, m)) return;
+        if (!InsideFrame(frame, at)) return;
         DrawLandmarkSymbol(p, at, m);
         ++drawn;
-    }
+    });
     p.restore();
     return drawn;
 }

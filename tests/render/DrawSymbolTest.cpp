@@ -118,6 +118,32 @@ TEST(DrawLandmarks, OnlyStrictlyInsideTheFrameAndOfVisibleClasses) {
     EXPECT_EQ(offered, (std::vector<TPixel>{{0, 100}, {100, 400}, {1, 100}}));
 }
 
+// Without a hook only landmarks near the frame are looked at (through the
+// grid); the picture must be the one of the plain pass over every landmark.
+TEST(DrawLandmarks, ShortcutNearTheFrameDrawsWhatThePlainPassDraws) {
+    const TCalibration calibration = SymbolTestCalibration();
+    TLandmarkTable table;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> x(-300, 900), y(-200, 600);
+    for (int i = 0; i < 5000; ++i) table.Append(AtPixel(x(random), y(random), static_cast<uint8_t>(1 + i % 3)));
+    table.SetClassVisible(2, false);
+    for (const TViewState view : {TViewState{0, 0, 1}, TViewState{250, 120, 2}, TViewState{-100, -50, 0.5}}) {
+        const TLandmarkFrame frame{calibration, view, QSize(300, 200)};
+        QImage plain(300, 200, QImage::Format_RGB32), shortcut(300, 200, QImage::Format_RGB32);
+        plain.fill(kWhite);
+        shortcut.fill(kWhite);
+        QPainter a(&plain), b(&shortcut);
+        std::mt19937 rngA(3), rngB(3);
+        const int drawnPlain = DrawLandmarks(a, table, frame, rngA, [](QPainter&, TPixel, const TLandMark&) { return false; });
+        const int drawnShortcut = DrawLandmarks(b, table, frame, rngB);
+        a.end();
+        b.end();
+        EXPECT_GT(drawnPlain, 0);
+        EXPECT_EQ(drawnShortcut, drawnPlain) << "pan " << view.PanX << "," << view.PanY;
+        EXPECT_EQ(shortcut, plain);
+    }
+}
+
 TEST(DrawLandmarks, HighlightUsesItsColoursWithTheLandmarksShape) {
     const TCalibration calibration = SymbolTestCalibration();
     TLandmarkTable table;
