@@ -289,14 +289,5 @@ TEST_F(LandmarkPage, CommandsAreReachable) {
     Quit(*window);
 }
 
-TEST_F(LandmarkPage, DebugSizes) {
-    auto window = Start();
-    auto* bar = window->findChild<QWidget*>("MapToolBar");
-    auto* tabs = &window->Maps().Page().SideTabs();
-    printf("bar %d tabs %d page %d window %d\n", bar->minimumSizeHint().width(), tabs->minimumSizeHint().width(),
-           window->Landmarks().Page().minimumSizeHint().width(), window->minimumSizeHint().width());
-    Quit(*window);
-}
-
 }  // namespace
 }  // namespace velmora::test
