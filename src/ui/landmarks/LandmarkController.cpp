@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
 
+#include "AppSession.h"
 #include "DatabaseAdmin.h"
 #include "DatabaseController.h"
 #include "DemoDatabase.h"
@@ -24,6 +26,7 @@
 #include "OleDate.h"
 #include "ProgramSettings.h"
 #include "QtColours.h"
+#include "StoredMaps.h"
 #include "QtText.h"
 #include "TDatabasePage.h"
 #include "TEntryPreview.h"
@@ -91,6 +94,13 @@ void TLandmarkController::Connect() {
     page_->OnEdit = [this] { EditClick(); };
     page_->OnHelp = [this] { main_.ShowHelpTopic(kLandmarksHelpTopic); };
 
+    // The database opened at start (the demo on a first run) shows its set
+    // too, after the map controller's time-zone map.
+    auto opened = std::move(session_.AfterLastDatabaseOpened);
+    session_.AfterLastDatabaseOpened = [this, opened] {
+        if (opened) opened();
+        DatabaseOpened();
+    };
     copyHighlighted_ = new QAction("BF_Copy Highlighted Landmark Position to Clipboard", &Map());
     copyHighlighted_->setObjectName("PopMenCopyPosDataToClipbd");
     copyHighlighted_->setEnabled(false);
@@ -125,7 +135,18 @@ void TLandmarkController::DatabaseOpened() {
     if (base.size() < kDemoDatabaseName.size() ||
         base.compare(base.size() - kDemoDatabaseName.size(), kDemoDatabaseName.size(), kDemoDatabaseName) != 0)
         return;
-    if (const int entry = FindDocument(geoDB1_, kDemoLandmarkSetName, btPositionData)) DisplayDataOnMap(entry);
+    const int entry = FindDocument(geoDB1_, kDemoLandmarkSetName, btPositionData);
+    if (entry == 0) return;
+    // The most detailed map of the track's area rather than the world map.
+    const TGeoDBEntry e = geoDB1_.GetEntry(entry);
+    const std::vector<int> maps = MapsContaining(geoDB1_, (e.LowLat + e.HighLat) / 2, (e.LowLong + e.HighLong) / 2);
+    const auto area = [&](int n) {
+        const TGeoDBEntry m = geoDB1_.GetEntry(n);
+        return (m.HighLat - m.LowLat) * (m.HighLong - m.LowLong);
+    };
+    const auto smallest = std::min_element(maps.begin(), maps.end(), [&](int a, int b) { return area(a) < area(b); });
+    if (smallest != maps.end()) Guarded([&] { main_.Maps().LoadMapEntry(*smallest); });
+    DisplayDataOnMap(entry);
 }
 
 void TLandmarkController::DatabaseClosed() {

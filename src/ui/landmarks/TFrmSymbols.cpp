@@ -148,7 +148,7 @@ TFrmSymbols::TFrmSymbols(TBabelfish2000& bf, TSymbolRepository& symbols, int sel
     length_->setObjectName("CBoxLength");
     for (int l : kLengths) length_->addItem(QString::number(l));
 
-    auto* form = new QFormLayout;
+    auto* form = form_ = new QFormLayout;
     form->addRow("BF_Shape:", shape_);
     form->addRow("BF_Size:", size_);
     form->addRow(lineColour_);
@@ -222,9 +222,13 @@ void TFrmSymbols::ShowSymbol(int number) {
     direction_->setCurrentIndex(((s.Dir % 360 + 360) % 360) / kDirectionStep);
     const auto length = std::find(std::begin(kLengths), std::end(kLengths), s.Leng);
     length_->setCurrentIndex(length == std::end(kLengths) ? -1 : int(length - std::begin(kLengths)));
-    direction_->setVisible(HasDirection(s.Element));
-    length_->setVisible(HasLength(s.Element));
+    ShowDirectionAndLength(s.Element);
     showing_ = false;
+}
+
+void TFrmSymbols::ShowDirectionAndLength(int element) {
+    form_->setRowVisible(direction_, HasDirection(element));
+    form_->setRowVisible(length_, HasLength(element));
 }
 
 void TFrmSymbols::Edited() {
@@ -241,8 +245,7 @@ void TFrmSymbols::Edited() {
     if (direction_->currentIndex() >= 0) s.Dir = direction_->currentIndex() * kDirectionStep;
     if (length_->currentIndex() >= 0) s.Leng = kLengths[length_->currentIndex()];
     symbols_.SetSymbol(number, s);
-    direction_->setVisible(HasDirection(s.Element));
-    length_->setVisible(HasLength(s.Element));
+    ShowDirectionAndLength(s.Element);
     grid_->update();
 }
 

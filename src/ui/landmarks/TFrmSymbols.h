@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -73,10 +74,12 @@ private:
     // Takes the editors into the selected definition.
     void Edited();
     void ChooseColour(bool line);
+    void ShowDirectionAndLength(int element);
 
     TBabelfish2000& bf_;
     TSymbolRepository& symbols_;
     TSymbolGrid* grid_;
+    QFormLayout* form_ = nullptr;
     QComboBox* shape_;
     QComboBox* size_;
     QPushButton* lineColour_;
