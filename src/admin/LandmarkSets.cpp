@@ -84,19 +84,6 @@ std::vector<TLandMark> LandmarksFromTable(const TPosDataTable& table, TBabelfish
     return landmarks;
 }
 
-std::optional<TPosDataTable> ReadPosDataEntry(TGeoDB& db, int entry, std::string* why) {
-    TMemoryStream stream;
-    TBlobHeader header;
-    if (!HasEntry(db, entry) || !db.RetrieveBLOB(entry, stream, header)) {
-        if (why) *why = "the entry could not be read";
-        return std::nullopt;
-    }
-    TPosDataTable table;
-    const std::string_view bytes(reinterpret_cast<const char*>(stream.Data.data()), stream.Data.size());
-    if (!ReadPosDataTable(bytes, table, why)) return std::nullopt;
-    return table;
-}
-
 std::vector<int> CopyLandmarkSets(TGeoDB& db, TGeoDB& other, const std::vector<int>& entries) {
     std::vector<int> copied;
     for (int n : entries) {

@@ -39,10 +39,6 @@ std::string DefaultLandmarkSetName(TBabelfish2000& translator, double now);
 std::vector<TLandMark> LandmarksFromTable(const TPosDataTable& table, TBabelfish2000& translator,
                                           const TSymbolRepository& symbols);
 
-// The table stored in position-data entry `entry`; none when the payload
-// cannot be read or holds no position data (`why` tells).
-std::optional<TPosDataTable> ReadPosDataEntry(TGeoDB& db, int entry, std::string* why = nullptr);
-
 // Copies position-data entries of `other` into `db` with name, payload,
 // header, state flags, altitude, date, bounds and kind. Returns the new
 // entry numbers (entries that cannot be read are left out).

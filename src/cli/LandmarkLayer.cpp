@@ -8,6 +8,7 @@
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
 #include "DrawSymbol.h"
+#include "ImportProcessor.h"
 #include "LandmarkSets.h"
 #include "RenderMap.h"
 
@@ -17,7 +18,7 @@ std::shared_ptr<TLandmarkLayer> AddLandmarkLayer(TGeoDB& db, const std::string& 
     const int n = FindDocument(db, name, btPositionData);
     if (n == 0) throw ECliFailure("no landmark set (position data) named " + Quoted(name));
     std::string why;
-    const auto table = ReadPosDataEntry(db, n, &why);
+    const auto table = LoadPosDataEntry(db, n, &why);
     if (!table) throw ECliFailure("the entry " + Quoted(name) + " holds no readable position data: " + why);
     TCliHome home;
     TSymbolRepository symbols;

@@ -8,6 +8,7 @@
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
 #include "LandmarkCsv.h"
+#include "ImportProcessor.h"
 #include "LandmarkSets.h"
 #include "OleDate.h"
 
@@ -26,7 +27,7 @@ TEST_F(AdminTest, LandmarkSetSavesSevenColumnsAndReadsBack) {
     const std::vector<TLandMark> set = {MakeLandmark(47.1234567, 8.5, 412.6, 3, "Top", when, symbols),
                                         MakeLandmark(-33.9, 151.2, 0, 1, "Harbour", 0, symbols)};
     const TPosDataSaved saved = SaveLandmarkSet(db, "Walk", set, bf, 45000);
-    const auto table = ReadPosDataEntry(db, saved.Entry);
+    const auto table = LoadPosDataEntry(db, saved.Entry);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->Identifier, "mmd_posdata");
     std::vector<std::string> row1, heads;
@@ -53,7 +54,7 @@ TEST_F(AdminTest, LandmarkSetSavesSevenColumnsAndReadsBack) {
     const TPosDataSaved empty = SaveLandmarkSet(db, "walk", {}, bf, 45001);
     EXPECT_EQ(empty.Entry, saved.Entry);
     EXPECT_TRUE(empty.Replaced);
-    EXPECT_EQ(ReadPosDataEntry(db, saved.Entry)->RowCount(), 0);
+    EXPECT_EQ(LoadPosDataEntry(db, saved.Entry)->RowCount(), 0);
     EXPECT_FLOAT_EQ(db.GetEntry(saved.Entry).LowLat, 0.0f);
     EXPECT_FLOAT_EQ(db.GetEntry(saved.Entry).HighLat, 0.0f);
 }

@@ -9,6 +9,7 @@
 #include "DemoDatabase.h"
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
+#include "ImportProcessor.h"
 #include "LandmarkSets.h"
 #include "OleDate.h"
 #include "ProgramSettings.h"
@@ -42,10 +43,10 @@ TEST_F(DemoCommandTest, MakesPhotosTrackMapsAndPositionsThatFitTogether) {
     ASSERT_EQ(tracks.size(), 2u);
     const int set = FindDocument(db, kDemoLandmarkSetName, btPositionData);
     ASSERT_GT(set, 0);
-    const auto table = ReadPosDataEntry(db, set);
+    const auto table = LoadPosDataEntry(db, set);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->Header(7), "Symbol");
-    EXPECT_EQ(table->RowCount(), ReadPosDataEntry(db, FindDocument(db, "Lake tour", btPositionData))->RowCount());
+    EXPECT_EQ(table->RowCount(), LoadPosDataEntry(db, FindDocument(db, "Lake tour", btPositionData))->RowCount());
 
     // Every photo has its thumbnail and index record.
     const std::vector<TThumbRecord> thumbs = LoadThumbnailIndex(db);

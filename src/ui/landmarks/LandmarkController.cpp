@@ -20,6 +20,7 @@
 #include "EntrySelection.h"
 #include "KVL_GeoDB.h"
 #include "KVL_Tr.h"
+#include "ImportProcessor.h"
 #include "LandmarkSets.h"
 #include "MainMenu.h"
 #include "MapController.h"
@@ -228,14 +229,17 @@ void TLandmarkController::LoadLandmarksClick() {
     if (!chosen.empty()) LoadLandmarkSet(chosen.front());
 }
 
+std::optional<TPosDataTable> TLandmarkController::ReadSet(int entry) {
+    std::string why;
+    std::optional<TPosDataTable> table = LoadPosDataEntry(geoDB1_, entry, &why);
+    if (!table) ShowMessageBox(prompt_, geoDB1_.GetEntry(entry).Name + ": " + why, mtError, {mbOK});
+    return table;
+}
+
 void TLandmarkController::LoadLandmarkSet(int entry) {
     Guarded([&] {
-        std::string why;
-        std::optional<TPosDataTable> table = ReadPosDataEntry(geoDB1_, entry, &why);
-        if (!table) {
-            ShowMessageBox(prompt_, geoDB1_.GetEntry(entry).Name + ": " + why, mtError, {mbOK});
-            return;
-        }
+        std::optional<TPosDataTable> table = ReadSet(entry);
+        if (!table) return;
         grid_ = std::move(*table);
         main_.Database().SelectEntry(entry, true);  // the preview shows its rows
         const std::vector<TLandMark> landmarks = LandmarksFromTable(grid_, bf_, symbols_);
@@ -251,12 +255,8 @@ void TLandmarkController::DisplayDataOnMap(int entry) {
         geoDB1_.GetEntry(entry).Tag != btPositionData)
         return;
     Guarded([&] {
-        std::string why;
-        std::optional<TPosDataTable> table = ReadPosDataEntry(geoDB1_, entry, &why);
-        if (!table) {
-            ShowMessageBox(prompt_, geoDB1_.GetEntry(entry).Name + ": " + why, mtError, {mbOK});
-            return;
-        }
+        std::optional<TPosDataTable> table = ReadSet(entry);
+        if (!table) return;
         const std::vector<TLandMark> landmarks = LandmarksFromTable(*table, bf_, symbols_);
         // The row selected in the preview, else the first.
         size_t row = 0;

@@ -6,6 +6,7 @@
 // and the symbol dialog.
 #include <QColor>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Calibration.h"
@@ -89,6 +90,8 @@ private:
     void MouseCommand(TLandmarkMouse command);
     void ShowLandmarks(const std::vector<TLandMark>& landmarks, const std::string& setName);
     void ClearSet();
+    // The table of position-data entry `entry`; tells why when there is none.
+    std::optional<TPosDataTable> ReadSet(int entry);
     void ShowHighlighted();
     void ChooseHighlightColour(bool line);
     std::string PositionText(double value, bool latitude, int decimals, bool numberOnly) const;

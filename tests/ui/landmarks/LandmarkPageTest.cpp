@@ -20,6 +20,7 @@
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
 #include "LandmarkController.h"
+#include "ImportProcessor.h"
 #include "LandmarkSets.h"
 #include "MainMenu.h"
 #include "MainWindowHome.h"
@@ -150,7 +151,7 @@ TEST_F(LandmarkPage, SetsSaveLoadAndShowFromTheGrid) {
     TGeoDB& db = window->GeoDB1();
     const int saved = FindDocument(db, "Copy of three", btPositionData);
     ASSERT_GT(saved, 0);
-    const auto table = ReadPosDataEntry(db, saved);
+    const auto table = LoadPosDataEntry(db, saved);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->ColCount(), 7);
     EXPECT_EQ(table->Cell(1, 3), "00003");
