@@ -153,18 +153,29 @@ int main(int argc, char* argv[]) {
     volatile int sink = map.FindNearestLandmark(-1, lat(rng), lon(rng));
     std::printf("grid rebuilt by the first search after an added landmark in %.1f ms\n", Ms(t, Clock::now()));
     std::vector<double> us;
+    std::vector<std::pair<double, double>> slow;
     const int searches = 100000;
     for (int i = 0; i < searches; ++i) {
         const double a = lat(rng), b = lon(rng);
         const auto s = Clock::now();
         sink = map.FindNearestLandmark(-1, a, b);
         us.push_back(Ms(s, Clock::now()) * 1000);
+        if (us.back() > 100) slow.emplace_back(a, b);
+    }
+    // A slow answer that is quick when asked again was the machine's, not the search's.
+    double slowAgain = 0;
+    for (const auto& [a, b] : slow) {
+        const auto s = Clock::now();
+        sink = map.FindNearestLandmark(-1, a, b);
+        slowAgain = std::max(slowAgain, Ms(s, Clock::now()) * 1000);
     }
     std::sort(us.begin(), us.end());
     double mean = 0;
     for (double v : us) mean += v / searches;
-    std::printf("highlight search (grid), %d positions: mean %.2f us, p95 %.2f us, slowest %.2f us\n", searches,
-                mean, us[static_cast<size_t>(0.95 * searches)], us.back());
+    const auto above = us.end() - std::upper_bound(us.begin(), us.end(), 100.0);
+    std::printf("highlight search (grid), %d positions: mean %.2f us, p95 %.2f us, slowest %.2f us, %td above 100 us\n",
+                searches, mean, us[static_cast<size_t>(0.95 * searches)], us.back(), above);
+    if (!slow.empty()) std::printf("  those positions asked again: slowest %.2f us\n", slowAgain);
     const int scans = 200;
     t = Clock::now();
     for (int i = 0; i < scans; ++i) sink = map.Landmarks().FindNearestByScan(-1, lat(rng), lon(rng));
