@@ -103,6 +103,9 @@ public:
     // Copies maps chosen in another database with their images; problems
     // and the number copied are reported. The window shows LastCalEntry.
     TMapCopyResult MapsFromOtherDatabase();
+    // Copies landmark sets (position data) chosen in another database and
+    // reports it. Returns the new entry numbers.
+    std::vector<int> LandmarksFromOtherDatabase();
     // Deletes documents chosen in the selector (kinds 1, 2, 3, 4, 5, 8, 9)
     // with the cascade rules, after asking once with the number and kinds
     // that will go. Returns the number deleted, cascade included.

@@ -5,7 +5,7 @@ namespace velmora {
 TCliCommand MapRenderCommand() {
     return {"render",
             {"DB", "NAME", "OUT.png"},
-            {{"scale", "S"}, {"graticule", "DEG"}, {"photos", ""}, {"clip", "X,Y,W,H"}},
+            {{"scale", "S"}, {"graticule", "DEG"}, {"photos", ""}, {"clip", "X,Y,W,H"}, {"landmarks", "NAME"}},
             "paint a stored map into a PNG picture",
             "S is picture pixels per map image pixel (1 by default, above 0, at most 10).\n"
             "--clip paints only that part of the map image, in image pixels: left, top,\n"
@@ -13,6 +13,8 @@ TCliCommand MapRenderCommand() {
             "and a parallel every DEG degrees (above 0, at most 60). --photos marks the\n"
             "photos of the database that lie on the map. Prints \"picture:\", \"width:\",\n"
             "\"height:\" and, with --photos, \"photos marked:\" (marks inside the picture).\n"
+            "--landmarks draws every landmark of the set (position-data entry) NAME with\n"
+            "the symbols of the home directory and prints \"landmarks drawn: N of M\".\n"
             "Needs no display. Not available in a build without Qt.\n",
             RunMapRender};
 }

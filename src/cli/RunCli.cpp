@@ -11,6 +11,7 @@
 #include "MetaCommands.h"
 #include "GeotagCommand.h"
 #include "IndexCommands.h"
+#include "LandmarkCommands.h"
 #include "MapCommands.h"
 #include "PhotoCommands.h"
 #include "PosDataCommands.h"
@@ -29,10 +30,12 @@ constexpr TGroupGetter kGroups[] = {
     FlagCommandGroup,
     GeotagCommandGroup,
     IndexCommandGroup,
+    LandmarkCommandGroup,
     MapCommandGroup,
     MetaCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,
+    SymbolCommandGroup,
     UpdateCommandGroup,
 };
 

@@ -5,6 +5,7 @@
 #include "GeneratedMapImage.h"
 #include "MapBlankCommand.h"
 #include "KVL_GeoDB.h"
+#include "LandmarkLayer.h"
 #include "MapCommands.h"
 #include "MapRenderCommand.h"
 #include "OffscreenGui.h"
@@ -69,6 +70,8 @@ int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
     if (!LoadRenderMap(geo, n, map)) throw ECliFailure(Quoted(name) + " holds no map calibration");
     if (map.Image.isNull()) throw ECliFailure("the map " + Quoted(name) + " has no image entry");
     if (a.Flag("photos")) options.Photos = PhotoPositions(geo, pfAllPhotos);
+    std::shared_ptr<TLandmarkLayer> landmarks;
+    if (const auto set = a.Option("landmarks")) landmarks = AddLandmarkLayer(geo, *set, options);
     geo.SetDBName("");
     if (const std::string problem = RenderProblem(map.Image.size(), options); !problem.empty())
         throw ECliFailure(problem);
@@ -79,6 +82,7 @@ int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
         << "width: " << picture.width() << "\n"
         << "height: " << picture.height() << "\n";
     if (a.Flag("photos")) out << "photos marked: " << marked << "\n";
+    if (landmarks) out << "landmarks drawn: " << landmarks->Drawn << " of " << landmarks->Landmarks << "\n";
     return kExitOk;
 }
 

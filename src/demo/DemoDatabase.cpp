@@ -16,6 +16,7 @@
 #include "NmeaImport.h"
 #include "PhotoDates.h"
 #include "PhotoImport.h"
+#include "LandmarkSets.h"
 #include "PosDataEntry.h"
 #include "ProgramSettings.h"
 #include "SettingsStore.h"
@@ -34,6 +35,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kDemoSetting = "DemoDatabase";
 constexpr const char* kTrackStartUtc = "2026-06-14 07:00:00";
 constexpr const char* kTrackFile = "lake_tour.nmea";
+// Numbers in the shipped vlm_symbols.cfg.
+constexpr uint8_t kDemoTrackSymbol = 2, kDemoStartSymbol = 10, kDemoFinishSymbol = 11;
 constexpr const char* kMapImageFile = "demo_lake_map.jpg";
 constexpr const char* kMapCalFile = "demo_lake_map.xml";
 constexpr const char* kMapName = "Demo lake map";
@@ -191,6 +194,12 @@ TDemoResult MakeDemoDatabase(const std::string& dir, const std::string& homeDir,
     positioning.SetPhotos(db, photos);
     positioning.SetTrack(table, bf);
     positioning.Recalculate();
+    // Track points with the small square of the shipped symbols, the
+    // first and last with the start and finish flags.
+    std::vector<TLandMark> landmarks = LandmarksFromTable(table, bf, TSymbolRepository());
+    for (TLandMark& m : landmarks) m.SymbolNr = kDemoTrackSymbol;
+    if (!landmarks.empty()) landmarks.front().SymbolNr = kDemoStartSymbol, landmarks.back().SymbolNr = kDemoFinishSymbol;
+    SaveLandmarkSet(db, kDemoLandmarkSetName, landmarks, bf, PosDataNow());
     const TPosDataSaved saved = SavePosDataEntry(db, "Lake tour", std::move(table), bf, PosDataNow());
     result.TrackRows = saved.Rows;
     result.Positioned = positioning.Assign(db);

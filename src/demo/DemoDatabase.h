@@ -14,6 +14,8 @@ class TBabelfish2000;
 
 inline constexpr std::string_view kDemoDatabaseName = "Velmora demo";
 inline constexpr int kDemoPhotoCount = 30;
+// The demo's track as a landmark set, shown when the demo opens.
+inline constexpr std::string_view kDemoLandmarkSetName = "Lake tour landmarks";
 
 struct TDemoResult {
     std::string Database;     // the entry file (".kvlgds")

@@ -64,9 +64,69 @@ TGeoMap::TGeoMap(QWidget* parent, std::string name)
     setMouseTracking(true);  // moves without a button end drags and draw the rubber band
     setAttribute(Qt::WA_OpaquePaintEvent);
     calibration_.OnChanged = [this] { Changed(); };
+    landmarks_.OnLandMarkAction = [this](bool& allowed, int action, const TLandMark& m) {
+        if (OnLandMarkAction) OnLandMarkAction(*this, allowed, action, m);
+    };
 }
 
 TGeoMap::~TGeoMap() = default;
+
+// ------------------------------------------------------------- landmarks
+
+void TGeoMap::AddLandmark(const TLandMark& landmark) {
+    if (landmarks_.Add(landmark)) Changed();
+}
+
+void TGeoMap::AddLandmarks(const std::vector<TLandMark>& landmarks) {
+    for (const TLandMark& m : landmarks) landmarks_.Add(m);
+    Changed();
+}
+
+void TGeoMap::RemoveNearestLandmark(int cls, double lat, double lon) {
+    landmarks_.RemoveNearest(cls, lat, lon);
+    Changed();
+}
+
+void TGeoMap::RemoveLandmarksOfClass(int cls) {
+    landmarks_.RemoveOfClass(cls);
+    Changed();
+}
+
+void TGeoMap::ClearLandmarks() {
+    landmarks_.Clear();
+    Changed();
+}
+
+void TGeoMap::SetLandmark(int index, const TLandMark& landmark) {
+    if (landmarks_.Set(index, landmark)) Changed();
+}
+
+void TGeoMap::SetHighlightedLandmark(int index) {
+    if (landmarks_.SetHighlighted(index)) Changed();
+}
+
+void TGeoMap::SetHighlightColors(const QColor& line, const QColor& fill, bool transparent) {
+    highlightLook_ = {line, fill, transparent};
+    Changed();
+}
+
+void TGeoMap::SetClassVisible(int cls, bool visible) {
+    landmarks_.SetClassVisible(cls, visible);
+    Changed();
+}
+
+void TGeoMap::SetLandmarkLimit(int limit) {
+    if (landmarks_.SetLimit(limit)) Changed();
+}
+
+TDrawLandmarkHook TGeoMap::LandmarkHook() {
+    if (!OnDrawLandmark) return {};
+    return [this](QPainter& p, TPixel at, const TLandMark& m) {
+        bool handled = false;
+        OnDrawLandmark(*this, handled, p, at, m);
+        return handled;
+    };
+}
 
 void TGeoMap::Changed() {
     dirty_ = true;
@@ -319,9 +379,11 @@ void TGeoMap::Render() {
         if (showGraticule_ != sgNone) DrawGraticule(p);
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::NoBrush);
-        if (OnDrawLandmarks) OnDrawLandmarks(*this, p);
+        const TLandmarkFrame frame{calibration_, view_, QSize(w, h)};
+        const TDrawLandmarkHook hook = LandmarkHook();
+        landmarksDrawn_ = landmarks_.Count() > 0 ? DrawLandmarks(p, landmarks_, frame, rng_, hook) : 0;
         if (OnDataRendered) OnDataRendered(*this, p);
-        if (OnDrawHighlightedLandmark) OnDrawHighlightedLandmark(*this, p);
+        DrawHighlightedLandmark(p, landmarks_, frame, highlightLook_, hook);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);

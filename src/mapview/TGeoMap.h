@@ -14,10 +14,13 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "Calibration.h"
+#include "DrawSymbol.h"
 #include "FrameStyle.h"
+#include "Landmarks.h"
 #include "MapImageFile.h"
 #include "MapViewMath.h"
 
@@ -141,12 +144,45 @@ public:
     bool ZoomWindowActive() const { return zoomWindActive_; }
     bool RubberBandActive() const { return rubberActive_; }
 
+    // ---- landmarks (Landmarks.h; indexes 1..LandmarkCount, 0 = none).
+    // Every change repaints.
+    // Offered to OnLandMarkAction first; appended unless vetoed.
+    void AddLandmark(const TLandMark& landmark);
+    // A whole set, each offered to OnLandMarkAction, with one repaint.
+    void AddLandmarks(const std::vector<TLandMark>& landmarks);
+    // A class outside 0..255 means every class.
+    int FindNearestLandmark(int cls, double lat, double lon) const {
+        return landmarks_.FindNearest(cls, lat, lon);
+    }
+    void RemoveNearestLandmark(int cls, double lat, double lon);
+    void RemoveLandmarksOfClass(int cls);
+    void ClearLandmarks();
+    TLandMark GetLandmark(int index) const { return landmarks_.Get(index); }
+    void SetLandmark(int index, const TLandMark& landmark);
+    int LandmarkCount() const { return landmarks_.Count(); }
+    const TLandmarkTable& Landmarks() const { return landmarks_; }
+    int HighlightedLandmark() const { return landmarks_.Highlighted(); }
+    void SetHighlightedLandmark(int index);
+    const THighlightLook& HighlightLook() const { return highlightLook_; }
+    void SetHighlightColors(const QColor& line, const QColor& fill, bool transparent);
+    bool ClassVisible(int cls) const { return landmarks_.ClassVisible(cls); }
+    void SetClassVisible(int cls, bool visible);
+    int LandmarkLimit() const { return landmarks_.Limit(); }
+    // Taken only above 1000.
+    void SetLandmarkLimit(int limit);
+    // Symbols drawn by the last render (the highlight not counted).
+    int LandmarksDrawn() const { return landmarksDrawn_; }
+    // The thinning's random numbers, for reproducible pictures.
+    void SeedThinning(unsigned seed) { rng_.seed(seed); }
+
     // ---- events
-    // Where landmarks are drawn, before OnDataRendered.
-    std::function<void(TGeoMap&, QPainter&)> OnDrawLandmarks;
+    // Action laAdd or laRemove; clearing `allowed` vetoes it.
+    std::function<void(TGeoMap&, bool& allowed, int action, const TLandMark&)> OnLandMarkAction;
+    // Each landmark about to be drawn at frame point `at`; setting
+    // `handled` leaves its symbol out.
+    std::function<void(TGeoMap&, bool& handled, QPainter&, TPixel at, const TLandMark&)> OnDrawLandmark;
+    // After the landmarks, before the highlighted landmark and the frame.
     std::function<void(TGeoMap&, QPainter&)> OnDataRendered;
-    // After OnDataRendered, before the frame.
-    std::function<void(TGeoMap&, QPainter&)> OnDrawHighlightedLandmark;
     std::function<void(TGeoMap&)> OnZoomPan;
     std::function<void(TGeoMap&, TPixel)> OnBeginRubberBand;
     std::function<void(TGeoMap&, TPixel)> OnContinueRubberBand;
@@ -169,6 +205,7 @@ private:
     void DrawMap(QPainter& p);
     void DrawGraticule(QPainter& p);
     void DrawFrame(QPainter& p);
+    TDrawLandmarkHook LandmarkHook();
     void Loading(TLoadStage stage, int percent, const std::string& msg);
     TViewSize ViewSize() const { return {width(), height()}; }
     TViewSize ImageSize() const { return {imageWidth_, imageHeight_}; }
@@ -214,6 +251,11 @@ private:
     bool rubberHasEnd_ = false;
     TPixel rubberAnchor_, rubberEnd_;
     TZoomHistory history_;
+
+    TLandmarkTable landmarks_;
+    THighlightLook highlightLook_;
+    std::mt19937 rng_{std::random_device{}()};
+    int landmarksDrawn_ = 0;
 };
 
 }  // namespace velmora

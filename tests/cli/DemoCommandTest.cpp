@@ -9,6 +9,8 @@
 #include "DemoDatabase.h"
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
+#include "ImportProcessor.h"
+#include "LandmarkSets.h"
 #include "OleDate.h"
 #include "ProgramSettings.h"
 #include "SettingsStore.h"
@@ -37,7 +39,14 @@ TEST_F(DemoCommandTest, MakesPhotosTrackMapsAndPositionsThatFitTogether) {
         if (e.Tag == btPositionData) tracks.push_back(n);
     }
     ASSERT_EQ(photos.size(), 30u);
-    ASSERT_EQ(tracks.size(), 1u);
+    // The track, and the track again as the landmark set the demo opens with.
+    ASSERT_EQ(tracks.size(), 2u);
+    const int set = FindDocument(db, kDemoLandmarkSetName, btPositionData);
+    ASSERT_GT(set, 0);
+    const auto table = LoadPosDataEntry(db, set);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Header(7), "Symbol");
+    EXPECT_EQ(table->RowCount(), LoadPosDataEntry(db, FindDocument(db, "Lake tour", btPositionData))->RowCount());
 
     // Every photo has its thumbnail and index record.
     const std::vector<TThumbRecord> thumbs = LoadThumbnailIndex(db);

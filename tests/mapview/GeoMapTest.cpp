@@ -16,6 +16,7 @@
 
 #include "KVL_Error.h"
 #include "TGeoMap.h"
+#include "TSymbolRepository.h"
 
 using namespace velmora;
 
@@ -221,21 +222,34 @@ TEST(GeoMap, GraticuleAndCalibrationMarkers) {
     EXPECT_EQ(b.pixelColor(300, 50), QColor(Qt::white));  // no lines in sgPoints
 }
 
-TEST(GeoMap, DrawingHooksRunInOrderOnTheBackBuffer) {
+TEST(GeoMap, LandmarksDataAndHighlightDrawInOrderOnTheBackBuffer) {
     TGeoMap map;
-    map.AssignMapImage(Blocks(600, 500));
+    map.resize(500, 400);
+    map.AssignMapImage(Blocks(2000, 1500));
+    CalibratePlateCarree(map);
+    TSymbolRepository symbols;
+    map.AddLandmark(MakeLandmark(57.0, -9.0, 0, 1, "a", 0, symbols));  // pixel (60, 30)
+    map.SetHighlightedLandmark(1);
     std::vector<std::string> calls;
-    map.OnDrawLandmarks = [&](TGeoMap&, QPainter&) { calls.push_back("landmarks"); };
+    map.OnDrawLandmark = [&](TGeoMap&, bool&, QPainter&, TPixel at, const TLandMark&) {
+        calls.push_back("landmark " + std::to_string(at.X) + "," + std::to_string(at.Y));
+    };
     map.OnDataRendered = [&](TGeoMap&, QPainter& p) {
         calls.push_back("data");
-        p.fillRect(50, 50, 10, 10, QColor(1, 2, 3));
+        p.fillRect(150, 150, 10, 10, QColor(1, 2, 3));
     };
-    map.OnDrawHighlightedLandmark = [&](TGeoMap&, QPainter&) { calls.push_back("highlight"); };
     map.Render();
-    EXPECT_EQ(calls, (std::vector<std::string>{"landmarks", "data", "highlight"}));
-    EXPECT_EQ(map.BackBuffer().pixelColor(55, 55), QColor(1, 2, 3));
+    EXPECT_EQ(calls, (std::vector<std::string>{"landmark 60,30", "data", "landmark 60,30"}));
+    EXPECT_EQ(map.BackBuffer().pixelColor(155, 155), QColor(1, 2, 3));
+    EXPECT_EQ(map.BackBuffer().pixelColor(60, 30 - 8), QColor(0, 0, 255));  // highlight line colour
+    calls.clear();
+    map.OnDrawLandmark = [&](TGeoMap&, bool& handled, QPainter&, TPixel, const TLandMark&) { handled = true; };
+    map.Render();
+    EXPECT_EQ(map.LandmarksDrawn(), 0);
+    EXPECT_EQ(map.BackBuffer().pixel(60, 30 - 8), BlockColour(60, 30 - 8));
     calls.clear();
     map.ClearMap();  // an empty view has no map to draw on
+    map.OnDataRendered = [&](TGeoMap&, QPainter&) { calls.push_back("data"); };
     map.Render();
     EXPECT_TRUE(calls.empty());
 }

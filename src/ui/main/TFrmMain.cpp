@@ -43,18 +43,11 @@
 #include "TPhotoAlbumPage.h"
 #include "TQtPrompt.h"
 #include "TQtSelectPrompt.h"
-#include "TSymbolRepository.h"
+#include "LandmarkController.h"
 #include "TranslateComponent.h"
 #include "UpdateController.h"
 
 namespace velmora {
-
-namespace {
-
-constexpr const char* kSymbolFile = "vlm_symbols.cfg";
-constexpr const char* kSymbolIdentifier = "trevanto";
-
-}  // namespace
 
 TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     : QMainWindow(parent),
@@ -107,10 +100,11 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     index_->Connect();
     metadata_->Connect();
     update_->Connect();
+    landmarks_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
-    LoadSymbolRepository();
+    landmarks_->LoadSymbolRepository();
 }
 
 void TFrmMain::CreatePages() {
@@ -140,6 +134,7 @@ void TFrmMain::CreatePages() {
     index_ = std::make_unique<TIndexController>(*this);
     metadata_ = std::make_unique<TMetadataController>(*this);
     update_ = std::make_unique<TUpdateController>(*this);
+    landmarks_ = std::make_unique<TLandmarkController>(*this);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");
@@ -189,13 +184,6 @@ void TFrmMain::ConnectCommands() {
     menu_->Connect("MenHelpTopics", [this] { ShowHelpTopic(kMainHelpTopic); });
     menu_->Action("MenHelpTopics")->setShortcut(QKeySequence::HelpContents);
     menu_->Connect("MenAbout", [this] { MenAboutClick(); });
-}
-
-void TFrmMain::LoadSymbolRepository() {
-    const std::string file = homeDir_ + kSymbolFile;
-    TSymbolRepository symbols;
-    if (!symbols.LoadSymbols(file, kSymbolIdentifier))
-        ShowMessageBox(*prompt_, bf_->Translate("MSG_CANNOTFIND_SYMBOLFILE", {file}), mtWarning, {mbOK});
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -262,6 +250,7 @@ void TFrmMain::ApplyDatabaseState() {
 void TFrmMain::ApplyUserMode() {
     const bool expert = session_->ExpertMode();
     menu_->Apply({expert, geoDB1_.IsOpen()});
+    landmarks_->ApplyUserMode();
     // Beginner mode hides the database page, but never the only page there
     // is: an empty window would leave a beginner with nothing.
     mainPages_->setTabVisible(mainPages_->indexOf(&database_->Page()), expert || mainPages_->count() == 1);
@@ -388,6 +377,7 @@ void TFrmMain::DatabaseOpened() {
     database_->Page().FitColumns();
     ApplyUserMode();
     maps_->ShowTimeZoneMap();
+    landmarks_->DatabaseOpened();
     index_->DatabaseOpened();
 }
 
@@ -395,6 +385,7 @@ void TFrmMain::DatabaseClosed() {
     album_->DatabaseClosed();
     database_->DatabaseClosed();
     index_->DatabaseClosed();
+    landmarks_->DatabaseClosed();
     ApplyDatabaseState();
     UpdateCaption();
     ApplyUserMode();

@@ -31,6 +31,7 @@ class TDatabaseController;
 class TFrmHelp;
 class TGeotagController;
 class TIndexController;
+class TLandmarkController;
 class TMainMenu;
 class TMapController;
 class TMetadataController;
@@ -75,6 +76,7 @@ public:
     TIndexController& Index() { return *index_; }
     TMetadataController& Metadata() { return *metadata_; }
     TUpdateController& Update() { return *update_; }
+    TLandmarkController& Landmarks() { return *landmarks_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -107,7 +109,6 @@ private:
     void CreatePages();
     void CreateStatusBar();
     void ConnectCommands();
-    void LoadSymbolRepository();
     void FormShow();
     void RestoreViewSettings();
     // The catalogue columns and the window's size and place, kept for the
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<TIndexController> index_;
     std::unique_ptr<TMetadataController> metadata_;
     std::unique_ptr<TUpdateController> update_;
+    std::unique_ptr<TLandmarkController> landmarks_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;

@@ -2,6 +2,7 @@
 #include "MapController.h"
 #include "QtText.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPainter>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "PhotoPositions.h"
 #include "ShellFiles.h"
 #include "TFrmMain.h"
+#include "TDatabasePage.h"
 #include "TMapPage.h"
 #include "TPhotoAlbumPage.h"
 #include "TThumbnails.h"
@@ -73,6 +75,16 @@ void TMapController::Connect() {
         main_.Album().AlbumShowPhoto(entry);
         main_.Pages().setCurrentWidget(&main_.Album().Page());
     };
+    mapPage_->OnLoadAnotherMap = [this] { MenLoadMapClick(); };
+    // The database grid's pop-up: a stored map of the selected row.
+    if (auto* loadMap = window_->findChild<QAction*>("PopmenLoadMap1")) {
+        loadMap->setVisible(true);
+        connect(loadMap, &QAction::triggered, this, [this] {
+            const int entry = main_.Database().Page().SelectedEntry();
+            MenMapWindowClick();
+            Guarded([&] { LoadMapEntry(entry); });
+        });
+    }
     mapPage_->OnPositionCopied = [this] {
         if (mapDisplay_.SwitchToAlbumOnCopy) main_.Pages().setCurrentWidget(&main_.Album().Page());
     };
@@ -228,30 +240,31 @@ void TMapController::ShowPhotoPositionInMap(int entry) {
             ShowMapMessage("MSG_NOPHOTOLOCDATA", {}, mtInformation);
             return;
         }
-        TGeoMap& map = mapPage_->Map();
-        MenMapWindowClick();
-        const bool shown = !map.MapImageName().empty() && map.InsideMapCorners(photo.LowLat, photo.LowLong);
-        if (!shown) {
-            const std::vector<int> maps = MapsContaining(geoDB1_, photo.LowLat, photo.LowLong);
-            if (maps.empty()) {
-                ShowMapMessage("MSG_NOSUITABLE_MAP", {}, mtInformation);
-                return;
-            }
-            int chosen = maps.front();
-            if (maps.size() > 1) {
-                TSelectorRequest select =
-                    FixedKindRequest(geoDB1_, bf_.Translate("MSG_SELECT_MAP"), btMapCal, false);
-                select.Entries = maps;
-                const std::vector<int> picked = select_.SelectEntries(select);
-                if (picked.empty()) return;
-                chosen = picked.front();
-            }
-            if (!LoadMapEntry(chosen)) return;
-        }
+        if (!ShowMapHolding(photo.LowLat, photo.LowLong)) return;
         mapPage_->SetHighlight(photo.LowLat, photo.LowLong);
-        map.CenterOnLatLong(photo.LowLat, photo.LowLong);
+        mapPage_->Map().CenterOnLatLong(photo.LowLat, photo.LowLong);
         mapPage_->ViewChanged();
     });
+}
+
+bool TMapController::ShowMapHolding(double lat, double lon) {
+    TGeoMap& map = mapPage_->Map();
+    MenMapWindowClick();
+    if (!map.MapImageName().empty() && map.InsideMapCorners(lat, lon)) return true;
+    const std::vector<int> maps = MapsContaining(geoDB1_, lat, lon);
+    if (maps.empty()) {
+        ShowMapMessage("MSG_NOSUITABLE_MAP", {}, mtInformation);
+        return false;
+    }
+    int chosen = maps.front();
+    if (maps.size() > 1) {
+        TSelectorRequest select = FixedKindRequest(geoDB1_, bf_.Translate("MSG_SELECT_MAP"), btMapCal, false);
+        select.Entries = maps;
+        const std::vector<int> picked = select_.SelectEntries(select);
+        if (picked.empty()) return false;
+        chosen = picked.front();
+    }
+    return LoadMapEntry(chosen);
 }
 
 }  // namespace velmora

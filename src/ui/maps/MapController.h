@@ -35,6 +35,11 @@ public:
     // Shows where photo `entry` lies: the map shown when it holds the
     // position, else a stored map that does; highlighted and centred.
     void ShowPhotoPositionInMap(int entry);
+    // The map page with a map holding the position: the one shown when it
+    // does, else a stored one (chosen in the selector when several do).
+    // False, after telling why, when there is none or the choice was
+    // cancelled.
+    bool ShowMapHolding(double lat, double lon);
     // Shows calibration entry `calEntry` on the map page; false when it
     // holds no calibration.
     bool LoadMapEntry(int calEntry);

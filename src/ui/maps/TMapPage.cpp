@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -130,6 +131,12 @@ TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display,
             &QToolButton::clicked, this, &TMapPage::CopyImageToClipboard);
     connect(AddTool(bar, "SBShowHideControls", "BF_show/hide map controls", "BF_show/hide map controls"),
             &QToolButton::clicked, this, &TMapPage::ToggleControls);
+    // A picture, not a caption: the bar must fit the narrowest window.
+    QToolButton* loadMap = AddTool(bar, "SBLoadAnotherMap", "", "BF_load another map");
+    loadMap->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    connect(loadMap, &QToolButton::clicked, this, [this] {
+        if (OnLoadAnotherMap) OnLoadAnotherMap();
+    });
     barLayout->addStretch(1);
     mapName_ = new QLabel(this);
     mapName_->setObjectName("LblMapName");

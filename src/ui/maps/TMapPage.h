@@ -112,6 +112,11 @@ public:
     // Mouse presses, moves and releases over the map reach this first (the
     // calibration procedure); true consumes the event.
     std::function<bool(QMouseEvent& event, TPixel image)> OnMapMouse;
+    // "load another map" on the toolbar.
+    std::function<void()> OnLoadAnotherMap;
+    // The highlighted landmark's line in the status field that distance
+    // measuring shares; empty hides it.
+    void ShowLandmarkStatus(const QString& text);
     // A photo was dropped on the map inside its corners, at that position.
     std::function<void(int entry, double lat, double lon)> OnPhotoDropped;
 
@@ -189,6 +194,7 @@ private:
     double highlightLat_ = 0, highlightLong_ = 0;
     // Distance measurement: the anchor and the distance before it, km.
     bool measuring_ = false;
+    QString landmarkStatus_;
     double anchorLat_ = 0, anchorLong_ = 0;
     double totalKm_ = 0;
     TPixel lastCursor_;

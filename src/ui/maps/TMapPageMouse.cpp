@@ -270,7 +270,17 @@ void TMapPage::ContinueDistance(TPixel image) {
 
 void TMapPage::EndDistance() {
     measuring_ = false;
-    distance_->hide();
+    if (landmarkStatus_.isEmpty())
+        distance_->hide();
+    else
+        distance_->setText(landmarkStatus_);
+}
+
+void TMapPage::ShowLandmarkStatus(const QString& text) {
+    landmarkStatus_ = text;
+    if (measuring_) return;  // the distance keeps the field while measuring
+    distance_->setText(text);
+    distance_->setVisible(!text.isEmpty());
 }
 
 // ---- drawing over the map

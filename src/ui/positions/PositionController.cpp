@@ -2,7 +2,9 @@
 // XML), editing position data and the import filter dialogs.
 #include "PositionController.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QTableView>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "ShellFiles.h"
 #include "ProgramSettings.h"
 #include "TDatabasePage.h"
+#include "TEntryPreview.h"
 #include "DatabaseController.h"
 #include "TFrmImportAnalysis.h"
 #include "TFrmImportScript.h"
@@ -38,6 +41,14 @@ void TPositionController::Connect() {
     menu_.Connect("MenXMLPosData", [this] { MenXMLPosDataClick(); });
     menu_.Connect("MenSimpleFilter", [this] { UseImportWizzardClick(); });
     menu_.Connect("MenNewIFilter", [this] { MenNewIFilterClick(); });
+    // The position-data preview's pop-up: the shown entry in the landmark editor.
+    if (auto* grid = main_.Database().Page().Preview().findChild<QTableView*>("GridPosDataPreview")) {
+        auto* edit = new QAction("BF_Edit Position Data", grid);
+        edit->setObjectName("MenEditPosData1");
+        connect(edit, &QAction::triggered, this, [this] { MenEditPosData1Click(); });
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->addAction(edit);
+    }
 }
 
 std::optional<std::string> TPositionController::AskImportFile(const std::string& title, const std::string& mask,
