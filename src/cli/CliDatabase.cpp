@@ -57,6 +57,13 @@ void OpenExisting(const TDbName& db, TGeoDB& geo) {
     CliNotice(UpgradeReport(db, r));
 }
 
+void OpenOtherDatabase(const TDbName& db, const std::string& otherArg, TGeoDB& other) {
+    const TDbName from = ParseDbName(otherArg);
+    if (std::filesystem::weakly_canonical(db.EntryFile()) == std::filesystem::weakly_canonical(from.EntryFile()))
+        throw ECliUsage("DB and OTHERDB are the same database");
+    OpenExisting(from, other);
+}
+
 std::string UpgradeReport(const TDbName& db, const TLayoutUpgradeResult& r) {
     std::string text = "the document layout of " + Quoted(db.EntryFile()) + " was upgraded to revision " +
                        std::to_string(kLayoutRevision) + ": " + std::to_string(r.ThumbnailsDeleted) +

@@ -97,11 +97,8 @@ int Copy(const TCliArgs& a, std::ostream& out, std::ostream&) {
 
 int CopyPhotos(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
-    const TDbName from = ParseDbName(a.Positionals[1]);
-    if (fs::weakly_canonical(db.EntryFile()) == fs::weakly_canonical(from.EntryFile()))
-        throw ECliUsage("DB and OTHERDB are the same database");
     TGeoDB other("GeoDB2");
-    OpenExisting(from, other);
+    OpenOtherDatabase(db, a.Positionals[1], other);
     const std::vector<int> chosen = ChosenPhotos(other, a.Option("pattern").value_or(""), "--pattern");
     TGeoDB geo;
     OpenExisting(db, geo);

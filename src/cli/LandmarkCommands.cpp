@@ -71,10 +71,9 @@ int SaveCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
 int CopyFromCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const TDbName otherName = ParseDbName(a.Positionals[1]);
-    if (otherName.Base == db.Base) throw ECliUsage("OTHERDB must be another database than DB");
     const std::vector<std::string> names(a.Positionals.begin() + 2, a.Positionals.end());
     TGeoDB other("GeoDB2");
-    OpenExisting(otherName, other);
+    OpenOtherDatabase(db, a.Positionals[1], other);
     std::vector<int> entries;
     for (const std::string& name : names) {
         const int n = FindDocument(other, name, btPositionData);

@@ -156,11 +156,8 @@ int FindCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
 
 int CopyFromCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const TDbName db = ParseDbName(a.Positionals[0]);
-    const TDbName from = ParseDbName(a.Positionals[1]);
-    if (fs::weakly_canonical(db.EntryFile()) == fs::weakly_canonical(from.EntryFile()))
-        throw ECliUsage("DB and OTHERDB are the same database");
     TGeoDB other("GeoDB2");
-    OpenExisting(from, other);
+    OpenOtherDatabase(db, a.Positionals[1], other);
     std::vector<int> entries;
     for (size_t i = 2; i < a.Positionals.size(); ++i) entries.push_back(FindStoredMap(other, a.Positionals[i]));
     TGeoDB geo;

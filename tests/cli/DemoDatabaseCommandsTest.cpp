@@ -51,7 +51,7 @@ TEST_F(DemoDatabaseCommandsTest, ListShowsTheViewsRowsWithItsFilterSearchAndSort
     TRun r = Cli({"db", "list", db, "--kind", "4"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out.find("ItemId\tName\tType of Entry\tLat.Min."), 0u) << r.Out;
-    EXPECT_EQ(LinesStartingWith(r.Out, "000"), 1) << r.Out;
+    EXPECT_EQ(LinesStartingWith(r.Out, "000"), 2) << "the track and its landmark set: " << r.Out;
     EXPECT_NE(r.Out.find("\tLake tour\tPosition Data\t"), std::string::npos);
 
     // The search looks into captions too; the sort is the header click's.
