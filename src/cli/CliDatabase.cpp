@@ -61,7 +61,9 @@ void OpenOtherDatabase(const TDbName& db, const std::string& otherArg, TGeoDB& o
     const TDbName from = ParseDbName(otherArg);
     if (std::filesystem::weakly_canonical(db.EntryFile()) == std::filesystem::weakly_canonical(from.EntryFile()))
         throw ECliUsage("DB and OTHERDB are the same database");
-    OpenExisting(from, other);
+    // Only read from: an older layout stays as it is.
+    RequireExisting(from);
+    other.SetDBName(from.Arg);
 }
 
 std::string UpgradeReport(const TDbName& db, const TLayoutUpgradeResult& r) {

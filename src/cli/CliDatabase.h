@@ -40,8 +40,8 @@ void RequireExisting(const TDbName& db);
 // Opens the database; one below the current document layout is upgraded,
 // as the desktop program does, and CliNotice says what went.
 void OpenExisting(const TDbName& db, TGeoDB& geo);
-// Opens OTHERDB, the database another is copied from: ECliUsage when it is
-// `db` itself.
+// Opens OTHERDB, the database entries are copied from, without upgrading
+// its layout: ECliUsage when it is `db` itself.
 void OpenOtherDatabase(const TDbName& db, const std::string& otherArg, TGeoDB& other);
 // The line that says what an upgrade did.
 std::string UpgradeReport(const TDbName& db, const TLayoutUpgradeResult& r);
