@@ -243,7 +243,11 @@ void TIndex::AddDocumentText(const std::string& name, int32_t value, const std::
     if (IndexProgress) IndexProgress(*this, 0, name);
     TBuild& build = Build();
     const std::string stored(CutText(name, kDocumentTextCapacity));
-    const auto [document, isNew] = build.DocumentOf.Emplace(stored, static_cast<int32_t>(build.Data.Documents.size()));
+    // Plain names, not a structured binding: the lambda below uses them.
+    const std::pair<int32_t, bool> emplaced =
+        build.DocumentOf.Emplace(stored, static_cast<int32_t>(build.Data.Documents.size()));
+    const int32_t document = emplaced.first;
+    const bool isNew = emplaced.second;
     if (isNew) build.Data.Documents.push_back({stored, std::string(CutText(description, kDocumentTextCapacity))});
     // A document made by this call can only meet its own earlier references,
     // so a list of them replaces walking whole chains; documents are short.
