@@ -84,7 +84,7 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
 const TCliGroup& CorrelateCommandGroup() {
     static const TCliGroup group{
         "correlate",
-        "find the camera's clock offset from the time stamps and match photos to track points",
+        "Find the camera's clock offset from the time stamps and match photos to track points.",
         "",
         {{"",
           {"DB"},

@@ -71,7 +71,7 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
 const TCliGroup& GeotagCommandGroup() {
     static const TCliGroup group{
         "geotag",
-        "give photos the positions of a stored track (velmora-cli geotag DB --track NAME)",
+        "Give photos the positions of a stored track (velmora-cli geotag DB --track NAME).",
         "",
         {{"",
           {"DB"},

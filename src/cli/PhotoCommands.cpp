@@ -129,7 +129,7 @@ namespace {
 TCliGroup MakePhotoGroup() {
     TCliGroup g;
     g.Name = "photos";
-    g.Summary = "Import photos, set their dates and keep their thumbnails up to date.";
+    g.Summary = "Import photos, set their dates, keep their thumbnails up to date, show neighbours and EXIF data.";
     g.Notes =
         "DB is given as for the \"db\" commands; FILES are one or more photo files,\n"
         "all of which must exist.\n"

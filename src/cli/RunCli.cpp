@@ -53,7 +53,7 @@ std::string CliUsage() {
     for (auto group : kGroups)
         text +=
             "  " + group().Name + std::string(width - group().Name.size() + 3, ' ') + group().Summary + "\n";
-    text += "  demo" + std::string(width > 4 ? width - 4 + 3 : 3, ' ') + "make the demo database (velmora-cli demo [DIR])\n";
+    text += "  demo" + std::string(width > 4 ? width - 4 + 3 : 3, ' ') + "Make the demo database (velmora-cli demo [DIR]).\n";
     text += "\nExit status: 0 done, 1 a check found problems, 2 error.\n";
     return text;
 }
