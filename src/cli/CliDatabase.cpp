@@ -1,6 +1,7 @@
 #include "CliDatabase.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,18 @@ void CloseAndPrintStored(TGeoDB& db, int n, std::ostream& out) {
         << "ItemId: " << e.ItemId << "\n"
         << "name: " << e.Name << "\n"
         << "size: " << e.Size << "\n";
+}
+
+std::string FormatNumber(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Hex8(uint32_t flags) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", flags);
+    return text;
 }
 
 std::vector<std::string> RequireFiles(const std::vector<std::string>& files) {

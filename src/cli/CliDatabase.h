@@ -69,6 +69,14 @@ int FindSelected(TGeoDB& db, const TEntrySelector& sel);
 // "entry:", "ItemId:", "name:" and "size:" lines.
 void CloseAndPrintStored(TGeoDB& db, int n, std::ostream& out);
 
+// `value` through a printf format of one double ("%.2f"); results are
+// written with "." as decimal point, as velmora-cli never sets a locale.
+std::string FormatNumber(const char* format, double value);
+// State flags as eight upper-case hexadecimal digits.
+std::string Hex8(uint32_t flags);
+// A coordinate with six decimals.
+inline std::string Fixed6(double value) { return FormatNumber("%.6f", value); }
+
 // FILES must all be readable files before anything is written; returns them.
 std::vector<std::string> RequireFiles(const std::vector<std::string>& files);
 

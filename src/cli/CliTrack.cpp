@@ -1,7 +1,5 @@
 #include "CliTrack.h"
 
-#include <cstdio>
-
 #include "CliCommand.h"
 #include "CliDatabase.h"
 #include "DocumentKinds.h"
@@ -37,12 +35,6 @@ TPosDataTable LoadTimedTrack(TGeoDB& geo, const std::string& name, TBabelfish200
     if (FindPosDataColumns(*table, bf).Date < 0)
         throw ECliFailure(Quoted(name) + " has no time column: photos can't be paired with it");
     return std::move(*table);
-}
-
-std::string Fixed6(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
 }
 
 }  // namespace velmora

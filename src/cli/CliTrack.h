@@ -21,7 +21,4 @@ std::vector<int> ChosenPhotos(TGeoDB& geo, const std::string& pattern, const std
 // stops when there is none, it does not read or it has no time column.
 TPosDataTable LoadTimedTrack(TGeoDB& geo, const std::string& name, TBabelfish2000& bf);
 
-// A coordinate with six decimals, "." as decimal point.
-std::string Fixed6(double value);
-
 }  // namespace velmora

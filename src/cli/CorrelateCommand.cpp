@@ -1,7 +1,5 @@
 #include "CorrelateCommand.h"
 
-#include <cstdio>
-
 #include "CliDatabase.h"
 #include "CliHome.h"
 #include "CliTrack.h"
@@ -19,12 +17,6 @@ double MinutesOption(const TCliArgs& a) {
     double minutes = 0;
     if (!ParseDouble(*text, minutes)) throw ECliUsage("--shift must be a number of minutes, not " + Quoted(*text));
     return minutes;
-}
-
-std::string Score(double score) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", score);
-    return text;
 }
 
 int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
@@ -54,7 +46,7 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     // the window's list shows it, name and capture time, then the point's
     // time and position.
     out << "lag: " << r.Lag << " s\n";
-    if (search) out << "score: " << Score(r.Score) << "\n";
+    if (search) out << "score: " << FormatNumber("%.2f", r.Score) << "\n";
     int matched = 0;
     for (size_t k = 0; k < names.size(); ++k) {
         const int row = r.Match[k];

@@ -1,7 +1,5 @@
 #include "FlagCommands.h"
 
-#include <cstdio>
-
 #include "CliDatabase.h"
 #include "CliHome.h"
 #include "KVL_Error.h"
@@ -32,12 +30,6 @@ uint32_t ParseBits(const std::string& text) {
         if (comma == std::string::npos) return bits;
         from = comma + 1;
     }
-}
-
-std::string Hex8(uint32_t flags) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", flags);
-    return text;
 }
 
 void PrintFlags(std::ostream& out, const TGeoDBEntry& e, const TStateFlagNames& names) {

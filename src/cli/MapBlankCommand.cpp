@@ -1,7 +1,6 @@
 #include "MapBlankCommand.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "CalibrationFile.h"
 #include "CliDatabase.h"
@@ -15,7 +14,7 @@ namespace velmora {
 namespace {
 
 // "S,W,N,E" in decimal degrees.
-TBlankMapSpec ParseExtent(const std::string& text) {
+TBlankMapLayout ParseExtent(const std::string& text) {
     double v[4] = {};
     size_t start = 0;
     for (int i = 0; i < 4; ++i) {
@@ -28,7 +27,7 @@ TBlankMapSpec ParseExtent(const std::string& text) {
         if (std::fabs(v[i]) > (i % 2 == 0 ? 90 : 180))
             throw ECliUsage("--extent: latitudes lie within -90..90, longitudes within -180..180");
     if (v[0] == v[2] || v[1] == v[3]) throw ECliUsage("--extent has no area: S and N, W and E must differ");
-    TBlankMapSpec s;
+    TBlankMapLayout s;
     s.Bottom = v[0];
     s.Left = v[1];
     s.Top = v[2];
@@ -36,7 +35,7 @@ TBlankMapSpec ParseExtent(const std::string& text) {
     return s;
 }
 
-void ParseSize(const std::string& text, TBlankMapSpec& s) {
+void ParseSize(const std::string& text, TBlankMapLayout& s) {
     const size_t x = text.find('x');
     int32_t w = 0, h = 0;
     if (x == std::string::npos || !ParseInt32(text.substr(0, x), w) || !ParseInt32(text.substr(x + 1), h) ||
@@ -46,25 +45,6 @@ void ParseSize(const std::string& text, TBlankMapSpec& s) {
     s.Height = h;
 }
 
-// The extents dialog's fields for the spec, so that the density check is
-// the dialog's own.
-TExtentFields FieldsOf(const TBlankMapSpec& s, double grid) {
-    TExtentFields f;
-    f.MinLat = TDmsField::FromValue(std::min(s.Bottom, s.Top));
-    f.MaxLat = TDmsField::FromValue(std::max(s.Bottom, s.Top));
-    f.MinLong = TDmsField::FromValue(std::min(s.Left, s.Right));
-    f.MaxLong = TDmsField::FromValue(std::max(s.Left, s.Right));
-    f.GridDeg = grid;
-    f.GridMin = f.GridSec = 0;
-    return f;
-}
-
-std::string Degrees(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
 
 int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
@@ -72,27 +52,27 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const std::optional<std::string> name = a.Option("name");
     if (!extent) throw ECliUsage("--extent S,W,N,E is required");
     if (!name || name->empty()) throw ECliUsage("--name NAME is required");
-    TBlankMapSpec spec = ParseExtent(*extent);
-    if (const auto size = a.Option("size")) ParseSize(*size, spec);
+    TBlankMapLayout layout = ParseExtent(*extent);
+    if (const auto size = a.Option("size")) ParseSize(*size, layout);
     double grid = 1;
     if (const auto text = a.Option("grid"); text && (!ParseDouble(*text, grid) || !(grid > 0)))
         throw ECliUsage("--grid must be a number of degrees above 0");
-    TExtentFields fields = FieldsOf(spec, grid);
+    TExtentFields fields = FieldsOfBlankMap(layout, grid);
     if (CheckGridDensity(fields))
-        CliNotice("a grid of " + Degrees(grid) + " degrees gives more than 20 lines; it was raised to " +
-                  Degrees(fields.Grid()));
-    spec.LatSpacing = spec.LongSpacing = fields.Grid();
+        CliNotice("a grid of " + FormatNumber("%.6g", grid) + " degrees gives more than 20 lines; it was raised to " +
+                  FormatNumber("%.6g", fields.Grid()));
+    layout.LatSpacing = layout.LongSpacing = fields.Grid();
     TGeoDB geo;
     OpenExisting(db, geo);
     const TWorkFolder work;
-    const TGeneratedMapPaths files = MakeBlankMapFiles(work.Path() + GeneratedMapFileStem("blankmap_"), spec);
+    const TGeneratedMapPaths files = MakeBlankMapFiles(work.Path() + GeneratedMapFileStem("blankmap_"), layout);
     TCalibration calibration("velmora-cli");
     LoadCalibration(calibration, ReadWholeFile(files.Calibration), kCalibIdGenerated);
-    const TBlankMapSpec s = NormalisedBlankMap(spec);
+    const TBlankMapLayout s = NormalisedBlankMap(layout);
     calibration.SetImageSize(s.Width, s.Height);
     std::string image = files.Image;
     const TStoredMapResult r = StoreCalibratedMap(geo, *name, calibration, image, '.', MapNow());
-    out << "grid: " << Degrees(fields.Grid()) << " degrees\n"
+    out << "grid: " << FormatNumber("%.6g", fields.Grid()) << " degrees\n"
         << "calibration entry: " << r.CalEntry << (r.Replaced ? " (replaced)" : "") << "\n"
         << "image entry: " << r.ImageEntry << (r.ImageAdded ? "" : " (kept)") << "\n";
     PrintMap(out, geo, r.CalEntry);

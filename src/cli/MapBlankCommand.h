@@ -18,6 +18,6 @@ struct TGeneratedMapPaths {
 
 // Writes the blank map's image and calibration files beside `base`.
 // RunMapRender.cpp with Qt; RunMapRenderUnavailable.cpp refuses.
-TGeneratedMapPaths MakeBlankMapFiles(const std::string& base, const TBlankMapSpec& spec);
+TGeneratedMapPaths MakeBlankMapFiles(const std::string& base, const TBlankMapLayout& layout);
 
 }  // namespace velmora

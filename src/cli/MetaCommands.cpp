@@ -1,6 +1,5 @@
 #include "MetaCommands.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include "CliDatabase.h"
@@ -19,18 +18,6 @@
 
 namespace velmora {
 namespace {
-
-std::string Hex8(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
-std::string Fixed6(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
-}
 
 void PrintMetadata(std::ostream& out, const TMetadata& m) {
     out << "ItemId: " << m.ItemId << "\n"

@@ -1,9 +1,6 @@
 #include "PhotoInfoCommands.h"
 
-#include <cstdio>
-
 #include "CliDatabase.h"
-#include "CliTrack.h"
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
 #include "ExifPosition.h"
@@ -54,11 +51,7 @@ void PrintExif(const std::string& file, std::ostream& out) {
         if (info->Width > 0 && info->Height > 0) out << "size: " << info->Width << " x " << info->Height << "\n";
         if (const std::optional<TExifPosition> gps = ExifGpsPosition(*info)) {
             out << "position: " << Fixed6(gps->Lat) << ", " << Fixed6(gps->Long);
-            if (gps->Altitude) {
-                char metres[32];
-                std::snprintf(metres, sizeof metres, "%.1f", *gps->Altitude);
-                out << ", " << metres << " m";
-            }
+            if (gps->Altitude) out << ", " << FormatNumber("%.1f", *gps->Altitude) << " m";
             out << "\n";
         } else {
             out << "position: none\n";

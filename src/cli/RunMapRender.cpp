@@ -86,9 +86,9 @@ int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
     return kExitOk;
 }
 
-TGeneratedMapPaths MakeBlankMapFiles(const std::string& base, const TBlankMapSpec& spec) {
+TGeneratedMapPaths MakeBlankMapFiles(const std::string& base, const TBlankMapLayout& layout) {
     const TOffscreenGui gui;  // label fonts
-    const TGeneratedMapFiles files = CreateBlankMap(base, spec);
+    const TGeneratedMapFiles files = CreateBlankMap(base, layout);
     return {files.Image, files.Calibration};
 }
 

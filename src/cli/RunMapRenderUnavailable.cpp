@@ -7,7 +7,7 @@ int RunMapRender(const TCliArgs&, std::ostream&, std::ostream&) {
     throw ECliFailure("maps render is not available in this build (it was built without Qt)");
 }
 
-TGeneratedMapPaths MakeBlankMapFiles(const std::string&, const TBlankMapSpec&) {
+TGeneratedMapPaths MakeBlankMapFiles(const std::string&, const TBlankMapLayout&) {
     throw ECliFailure("maps blank is not available in this build (it was built without Qt)");
 }
 

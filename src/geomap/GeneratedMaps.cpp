@@ -118,7 +118,7 @@ void SetSquareAspect(TExtentFields& f) {
     f.Height = static_cast<int>(std::lround(f.Width * dLat / dLong / c));
 }
 
-TBlankMapSpec NormalisedBlankMap(TBlankMapSpec s) {
+TBlankMapLayout NormalisedBlankMap(TBlankMapLayout s) {
     s.Width = std::max(s.Width, 100);
     s.Height = std::max(s.Height, 100);
     if (!(s.LatSpacing > 0)) s.LatSpacing = 1;
@@ -128,7 +128,25 @@ TBlankMapSpec NormalisedBlankMap(TBlankMapSpec s) {
     return s;
 }
 
-std::vector<TBlankMapLine> BlankMapLines(const TBlankMapSpec& s) {
+TBlankMapLayout BlankMapOfFields(const TExtentFields& f) {
+    return {f.MinLat.Value(), f.MinLong.Value(), f.MaxLat.Value(), f.MaxLong.Value(),
+            f.Grid(),         f.Grid(),          f.Width,          f.Height};
+}
+
+TExtentFields FieldsOfBlankMap(const TBlankMapLayout& s, double grid) {
+    TExtentFields f;
+    f.MinLat = TDmsField::FromValue(std::min(s.Bottom, s.Top));
+    f.MaxLat = TDmsField::FromValue(std::max(s.Bottom, s.Top));
+    f.MinLong = TDmsField::FromValue(std::min(s.Left, s.Right));
+    f.MaxLong = TDmsField::FromValue(std::max(s.Left, s.Right));
+    f.GridDeg = grid;
+    f.GridMin = f.GridSec = 0;
+    f.Width = s.Width;
+    f.Height = s.Height;
+    return f;
+}
+
+std::vector<TBlankMapLine> BlankMapLines(const TBlankMapLayout& s) {
     std::vector<TBlankMapLine> lines;
     const int f = kBlankMapFrame;
     // Degrees, minutes and seconds for close lines, else degrees and minutes.
@@ -158,7 +176,7 @@ std::vector<TBlankMapLine> BlankMapLines(const TBlankMapSpec& s) {
     return lines;
 }
 
-TCalibData GeneratedMapCalibration(const TBlankMapSpec& s, const std::string& mapName, const std::string& caption,
+TCalibData GeneratedMapCalibration(const TBlankMapLayout& s, const std::string& mapName, const std::string& caption,
                                    int frame) {
     TCalibData d;
     d.MapName = mapName;

@@ -49,7 +49,7 @@ bool CheckGridDensity(TExtentFields& fields);
 void SetSquareAspect(TExtentFields& fields);
 
 // A blank map to make: bounds, graticule spacings and image size.
-struct TBlankMapSpec {
+struct TBlankMapLayout {
     double Bottom = 0, Left = 0, Top = 10, Right = 10;
     double LatSpacing = 1, LongSpacing = 1;
     int Width = 2000, Height = 1500;
@@ -57,7 +57,13 @@ struct TBlankMapSpec {
 
 // Sizes below 100 become 100, spacings that are not positive 1, the bounds
 // ordered (top >= bottom, right >= left).
-TBlankMapSpec NormalisedBlankMap(TBlankMapSpec spec);
+TBlankMapLayout NormalisedBlankMap(TBlankMapLayout layout);
+
+// The blank map the dialog's fields ask for, the grid used for both
+// spacings; and the fields that describe a map (grid in whole degrees as
+// given), so that the command line runs the dialog's density check.
+TBlankMapLayout BlankMapOfFields(const TExtentFields& fields);
+TExtentFields FieldsOfBlankMap(const TBlankMapLayout& map, double grid);
 
 // A parallel (at y = Pos) or a meridian (at x = Pos) with its label text.
 struct TBlankMapLine {
@@ -69,12 +75,12 @@ struct TBlankMapLine {
 // The graticule of a normalised blank map, inside its frame (30 pixels
 // from the edges): parallels from the bottom up, then meridians from the
 // left. A map without extent in one direction has no lines in it.
-std::vector<TBlankMapLine> BlankMapLines(const TBlankMapSpec& spec);
+std::vector<TBlankMapLine> BlankMapLines(const TBlankMapLayout& layout);
 
 // The calibration of a generated map: `mapName` and `caption`, the corners,
 // resolution 0 and nine points on the 3 x 3 grid at `pixel(i, j)` (i the
 // row from the bottom, j the column from the left, both 0..2).
-TCalibData GeneratedMapCalibration(const TBlankMapSpec& spec, const std::string& mapName,
+TCalibData GeneratedMapCalibration(const TBlankMapLayout& layout, const std::string& mapName,
                                    const std::string& caption, int frame);
 
 // `prefix` + the local time as "YYMMDDHHNNSS": the file names of generated

@@ -18,7 +18,7 @@ QVector<QRgb> SixteenColours() {
             qRgb(0, 0, 255),   qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
 }
 
-QImage PaintBlankMap(const TBlankMapSpec& s) {
+QImage PaintBlankMap(const TBlankMapLayout& s) {
     // Painted in true colour without smoothing, so that every pixel keeps one
     // of the sixteen colours, then turned into the palette's indices.
     QImage image(s.Width, s.Height, QImage::Format_RGB32);
@@ -110,8 +110,8 @@ std::vector<uint8_t> EncodeBmp4(const QImage& indexed) {
     return out;
 }
 
-TGeneratedMapFiles CreateBlankMap(const std::string& base, const TBlankMapSpec& spec) {
-    const TBlankMapSpec s = NormalisedBlankMap(spec);
+TGeneratedMapFiles CreateBlankMap(const std::string& base, const TBlankMapLayout& layout) {
+    const TBlankMapLayout s = NormalisedBlankMap(layout);
     const std::string stem = StripExtension(base);
     TGeneratedMapFiles files{stem + ".bmp", stem + ".xml"};
     const std::vector<uint8_t> bmp = EncodeBmp4(PaintBlankMap(s));

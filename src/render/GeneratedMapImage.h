@@ -15,10 +15,10 @@ namespace velmora {
 // aqua, white).
 QVector<QRgb> SixteenColours();
 
-// The blank map of a normalised spec: white, a black frame 30 pixels from
+// The blank map of a normalised layout: white, a black frame 30 pixels from
 // the edges, a dotted one at 26, dashed silver parallels and meridians
 // labelled on both sides. Format_Indexed8 holding only SixteenColours().
-QImage PaintBlankMap(const TBlankMapSpec& spec);
+QImage PaintBlankMap(const TBlankMapLayout& layout);
 
 // The bytes of a 4-bit BMP file of an indexed image of at most 16 colours
 // (bottom-up rows, each padded to four bytes).
@@ -31,6 +31,6 @@ struct TGeneratedMapFiles {
 // Writes `base`.bmp and `base`.xml (the calibration, identifier
 // kCalibIdGenerated, biquadratic model, naming the image by its path).
 // Each file is replaced whole; raises EInOutError when one can't be written.
-TGeneratedMapFiles CreateBlankMap(const std::string& base, const TBlankMapSpec& spec);
+TGeneratedMapFiles CreateBlankMap(const std::string& base, const TBlankMapLayout& layout);
 
 }  // namespace velmora

@@ -31,8 +31,8 @@ TEST(GeneratedMapImage, TheBlankMapIsA16ColourBitmapWithItsCalibration) {
     const fs::path dir = fs::temp_directory_path() / ("velmora-blank-" + std::to_string(getpid()));
     fs::create_directories(dir);
     // An odd width, so that the last byte of a row holds one pixel.
-    const TBlankMapSpec spec{47.3, 8, 49, 10.5, 0.5, 0.5, 501, 301};
-    const TGeneratedMapFiles files = CreateBlankMap((dir / "blankmap_1.anything").string(), spec);
+    const TBlankMapLayout layout{47.3, 8, 49, 10.5, 0.5, 0.5, 501, 301};
+    const TGeneratedMapFiles files = CreateBlankMap((dir / "blankmap_1.anything").string(), layout);
     EXPECT_EQ(files.Image, (dir / "blankmap_1.bmp").string());
     EXPECT_EQ(files.Calibration, (dir / "blankmap_1.xml").string());
 
@@ -43,7 +43,7 @@ TEST(GeneratedMapImage, TheBlankMapIsA16ColourBitmapWithItsCalibration) {
     EXPECT_EQ(bmp.size(), 118 + rowBytes * 301);
     const QImage read(QString::fromStdString(files.Image));
     ASSERT_FALSE(read.isNull());
-    const QImage painted = PaintBlankMap(NormalisedBlankMap(spec));
+    const QImage painted = PaintBlankMap(NormalisedBlankMap(layout));
     ASSERT_EQ(read.size(), painted.size());
     for (int y = 0; y < painted.height(); ++y)
         for (int x = 0; x < painted.width(); ++x)

@@ -31,10 +31,8 @@ void TGeneratedMapController::MenBlankMapClick() {
     TFrmMapExtents dialog(bf_, prompt_, store_, homeDir_, "Creating a Blank Map", true, false, hooks, window_);
     if ((RunExtentsDialog ? RunExtentsDialog(dialog) : dialog.exec()) != QDialog::Accepted) return;
     Guarded([&] {
-        const TExtentFields f = dialog.Fields();
-        const TBlankMapSpec spec{f.MinLat.Value(), f.MinLong.Value(), f.MaxLat.Value(), f.MaxLong.Value(),
-                                 f.Grid(),         f.Grid(),          f.Width,          f.Height};
-        ShowGeneratedMap(CreateBlankMap(session_.WorkDir() + GeneratedMapFileStem("blankmap_"), spec));
+        ShowGeneratedMap(
+            CreateBlankMap(session_.WorkDir() + GeneratedMapFileStem("blankmap_"), BlankMapOfFields(dialog.Fields())));
         if (!geoDB1_.IsOpen()) return;
         if (ShowMessageBox(prompt_, bf_.Translate("MSG_STORE_BLANKMAP"), mtConfirmation, {mbYes, mbNo}) != mrYes)
             return;

@@ -24,9 +24,6 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     const QString prefix = QString::fromLocal8Bit(argv[2]);
     int status = dialog.grab().save(prefix + "-extents.png") ? 0 : 1;
-    const TExtentFields f = dialog.Fields();
-    const TBlankMapSpec spec{f.MinLat.Value(), f.MinLong.Value(), f.MaxLat.Value(), f.MaxLong.Value(),
-                             f.Grid(),         f.Grid(),          f.Width,          f.Height};
-    if (!PaintBlankMap(NormalisedBlankMap(spec)).save(prefix + "-blank.png")) status = 1;
+    if (!PaintBlankMap(NormalisedBlankMap(BlankMapOfFields(dialog.Fields()))).save(prefix + "-blank.png")) status = 1;
     return status;
 }
