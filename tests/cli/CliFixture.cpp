@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "DbCommands.h"
+#include "DocumentKinds.h"
+#include "DocumentNames.h"
+#include "KVL_GeoDB.h"
 #include "RunCli.h"
 
 namespace velmora::test {
@@ -126,6 +129,12 @@ std::string NmeaSentence(const std::string& body) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "*%02X", sum);
     return "$" + body + hex + "\r\n";
+}
+
+TGeoDBEntry PhotoEntry(const std::string& db, const std::string& name) {
+    TGeoDB geo;
+    geo.SetDBName(db);
+    return geo.GetEntry(FindDocument(geo, name, btPhoto));
 }
 
 }  // namespace velmora::test

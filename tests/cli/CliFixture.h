@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "GeoDBTypes.h"
+
 namespace velmora::test {
 
 struct TRun {
@@ -66,6 +68,9 @@ private:
     std::map<std::string, std::string> savedEnv_;
     std::map<std::string, bool> hadEnv_;
 };
+
+// The record of the photo entry `name` of the database `db`.
+TGeoDBEntry PhotoEntry(const std::string& db, const std::string& name);
 
 // "$" + body + "*hh" + CR LF with the correct checksum.
 std::string NmeaSentence(const std::string& body);

@@ -54,11 +54,7 @@ protected:
         args.insert(args.begin(), {"correlate", db, "--track", "Trip"});
         return RunCliInProcess(args);
     }
-    TGeoDBEntry Photo(const std::string& name) const {
-        TGeoDB geo;
-        geo.SetDBName(db);
-        return geo.GetEntry(FindDocument(geo, name, btPhoto));
-    }
+    TGeoDBEntry Photo(const std::string& name) const { return PhotoEntry(db, name); }
     std::string db;
 };
 
