@@ -5,7 +5,8 @@
 #include "VersionText.h"
 
 #ifdef VELMORA_CLI_NETWORK
-#include "QtUpdateTransport.h"
+#include "QtHttpTransport.h"
+#include "UpdateProcesses.h"
 #endif
 
 namespace velmora {
@@ -34,7 +35,7 @@ struct TCliUpdate {
     TNetworkApplication app;
     TCliHome home;
     TUpdateContext context;
-    TQtUpdateTransport transport;
+    TQtHttpTransport transport;
 };
 
 int Check(const TCliArgs& a, std::ostream& out, std::ostream& err) {

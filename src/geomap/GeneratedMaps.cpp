@@ -177,7 +177,7 @@ std::vector<TBlankMapLine> BlankMapLines(const TBlankMapLayout& s) {
 }
 
 TCalibData GeneratedMapCalibration(const TBlankMapLayout& s, const std::string& mapName, const std::string& caption,
-                                   int frame) {
+                                   int frame, int perSide) {
     TCalibData d;
     d.MapName = mapName;
     d.Caption = caption;
@@ -185,13 +185,14 @@ TCalibData GeneratedMapCalibration(const TBlankMapLayout& s, const std::string& 
                  TLatLong{s.Top, s.Right}};
     d.Resolution = 0;
     d.NumGratLines = 0;
-    for (int i = 0; i <= 2; ++i)
-        for (int j = 0; j <= 2; ++j) {
+    const double steps = perSide - 1;
+    for (int i = 0; i < perSide; ++i)
+        for (int j = 0; j < perSide; ++j) {
             TCalibPoint& p = d.CalPoints[static_cast<size_t>(d.NumCalPoints++)];
-            p.Lat = s.Bottom + (s.Top - s.Bottom) * i / 2;
-            p.Long = s.Left + (s.Right - s.Left) * j / 2;
-            p.X = static_cast<int32_t>(std::lround(j * (s.Width - 2.0 * frame) / 2 + frame));
-            p.Y = static_cast<int32_t>(std::lround((s.Height - frame) - (s.Height - 2.0 * frame) * i / 2));
+            p.Lat = s.Bottom + (s.Top - s.Bottom) * i / steps;
+            p.Long = s.Left + (s.Right - s.Left) * j / steps;
+            p.X = static_cast<int32_t>(std::lround(j * (s.Width - 2.0 * frame) / steps + frame));
+            p.Y = static_cast<int32_t>(std::lround((s.Height - frame) - (s.Height - 2.0 * frame) * i / steps));
         }
     return d;
 }

@@ -78,10 +78,10 @@ struct TBlankMapLine {
 std::vector<TBlankMapLine> BlankMapLines(const TBlankMapLayout& layout);
 
 // The calibration of a generated map: `mapName` and `caption`, the corners,
-// resolution 0 and nine points on the 3 x 3 grid at `pixel(i, j)` (i the
-// row from the bottom, j the column from the left, both 0..2).
+// resolution 0 and `perSide` x `perSide` points evenly spread over the
+// image inside a frame `frame` pixels wide, row by row from the bottom.
 TCalibData GeneratedMapCalibration(const TBlankMapLayout& layout, const std::string& mapName,
-                                   const std::string& caption, int frame);
+                                   const std::string& caption, int frame, int perSide = 3);
 
 // `prefix` + the local time as "YYMMDDHHNNSS": the file names of generated
 // maps in the working directory ("blankmap_261216093015").

@@ -122,8 +122,8 @@ std::vector<const TUpdateRow*> TUpdateCheck::RefusedRows() const {
     return rows;
 }
 
-TUpdateCheck CheckForUpdate(const TUpdateContext& context, IUpdateTransport& transport,
-                            const IUpdateTransport::TProgress& progress) {
+TUpdateCheck CheckForUpdate(const TUpdateContext& context, IHttpTransport& transport,
+                            const IHttpTransport::TProgress& progress) {
     TUpdateCheck check;
     std::string body;
     const TFetchResult r = transport.Get(
@@ -191,8 +191,8 @@ std::string RefusedRowsText(const TUpdateCheck& check, TBabelfish2000& bf) {
     return text;
 }
 
-TRowResult DownloadUpdateRow(const TUpdateContext& context, const TUpdateRow& row, IUpdateTransport& transport,
-                             const IUpdateTransport::TProgress& progress) {
+TRowResult DownloadUpdateRow(const TUpdateContext& context, const TUpdateRow& row, IHttpTransport& transport,
+                             const IHttpTransport::TProgress& progress) {
     const std::string target = UpdateTargetPath(context.HomeDir, row);
     if (target.empty()) return {roFailed, {"MSG_UPDATE_NAME_REFUSED", {row.Name}}};
     TStagedFile staged(target);
@@ -212,7 +212,7 @@ TRowResult DownloadUpdateRow(const TUpdateContext& context, const TUpdateRow& ro
     return {row.Program ? roProgramSaved : roUpdated, {}};
 }
 
-TApplyResult ApplyUpdate(const TUpdateContext& context, TUpdateDefinition& definition, IUpdateTransport& transport,
+TApplyResult ApplyUpdate(const TUpdateContext& context, TUpdateDefinition& definition, IHttpTransport& transport,
                          TBabelfish2000& bf, const TApplyHooks& hooks) {
     TApplyResult result;
     for (size_t i = 0; i < definition.Rows.size(); ++i) {

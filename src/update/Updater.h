@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "UpdateDefinition.h"
-#include "UpdateTransport.h"
+#include "HttpTransport.h"
 
 namespace velmora {
 
@@ -64,8 +64,8 @@ struct TUpdateCheck {
     std::vector<const TUpdateRow*> RefusedRows() const;
 };
 
-TUpdateCheck CheckForUpdate(const TUpdateContext& context, IUpdateTransport& transport,
-                            const IUpdateTransport::TProgress& progress = {});
+TUpdateCheck CheckForUpdate(const TUpdateContext& context, IHttpTransport& transport,
+                            const IHttpTransport::TProgress& progress = {});
 
 // The message of a failed check: the messages of the set error bits, each
 // with the bits as eight hexadecimal digits, joined by "; " (plus the
@@ -82,13 +82,13 @@ struct TRowResult {
 };
 
 // Fetches one row into its place (see above).
-TRowResult DownloadUpdateRow(const TUpdateContext& context, const TUpdateRow& row, IUpdateTransport& transport,
-                             const IUpdateTransport::TProgress& progress = {});
+TRowResult DownloadUpdateRow(const TUpdateContext& context, const TUpdateRow& row, IHttpTransport& transport,
+                             const IHttpTransport::TProgress& progress = {});
 
 struct TApplyHooks {
     std::function<void(size_t row)> RowStarted;
     std::function<void(size_t row, const TRowResult& result)> RowDone;
-    IUpdateTransport::TProgress Progress;
+    IHttpTransport::TProgress Progress;
 };
 
 struct TApplyResult {
@@ -103,7 +103,7 @@ struct TApplyResult {
 // Fetches the ticked rows in list order, unticking each one that succeeded,
 // then refreshes the active language file. Stops after an aborted transfer.
 TApplyResult ApplyUpdate(const TUpdateContext& context, TUpdateDefinition& definition,
-                         IUpdateTransport& transport, TBabelfish2000& bf, const TApplyHooks& hooks = {});
+                         IHttpTransport& transport, TBabelfish2000& bf, const TApplyHooks& hooks = {});
 
 // Whether the copier may replace `programFile`: it and its folder are
 // writable by this user.

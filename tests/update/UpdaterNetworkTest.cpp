@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "QtUpdateTransport.h"
+#include "QtHttpTransport.h"
 #include "ShellFixture.h"
 #include "TBabelfish2000.h"
 #include "TestHttpServer.h"
@@ -51,7 +51,7 @@ protected:
     TNetworkApplication app;
     TTempHome root;
     TTestHttpServer server;
-    TQtUpdateTransport transport{2000};
+    TQtHttpTransport transport{2000};
     TUpdateContext context;
     TBabelfish2000 bf{"Velmora"};
 };
@@ -142,7 +142,7 @@ TEST_F(UpdaterNetwork, DefinitionFailuresSetTheirErrorBitsOrAProblem) {
         {"broken off", {.Body = QByteArray(4000, 'x'), .BreakOff = true}, ebNoSuchHost, ""},
         {"redirect away", {.Status = 302, .Location = "http://192.0.2.1/upd/vlm_updtdef.txt"}, 0, "MSG_UPDATE_BAD_ADDRESS"},
     };
-    TQtUpdateTransport quick(300);
+    TQtHttpTransport quick(300);
     for (const Case& c : cases) {
         server.Serve("upd/vlm_updtdef.txt", c.answer);
         const TUpdateCheck check = CheckForUpdate(context, quick);

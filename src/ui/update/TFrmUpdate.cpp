@@ -17,7 +17,7 @@
 
 namespace velmora {
 
-TFrmUpdate::TFrmUpdate(TBabelfish2000& bf, IPrompt& prompt, TUpdateContext context, IUpdateTransport& transport,
+TFrmUpdate::TFrmUpdate(TBabelfish2000& bf, IPrompt& prompt, TUpdateContext context, IHttpTransport& transport,
                        std::function<void()> onHelp, QWidget* parent)
     : QDialog(parent),
       bf_(bf),

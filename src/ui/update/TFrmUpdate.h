@@ -27,7 +27,7 @@ inline constexpr const char* kUpdateHelpTopic = "_program_update.htm";
 class TFrmUpdate : public QDialog {
     Q_OBJECT
 public:
-    TFrmUpdate(TBabelfish2000& bf, IPrompt& prompt, TUpdateContext context, IUpdateTransport& transport,
+    TFrmUpdate(TBabelfish2000& bf, IPrompt& prompt, TUpdateContext context, IHttpTransport& transport,
                std::function<void()> onHelp, QWidget* parent = nullptr);
 
     // After an update: what it did; nullopt when none ran.
@@ -51,7 +51,7 @@ private:
     TBabelfish2000& bf_;
     IPrompt& prompt_;
     TUpdateContext context_;
-    IUpdateTransport& transport_;
+    IHttpTransport& transport_;
     std::function<void()> onHelp_;
     TUpdateCheck check_;
     std::optional<TApplyResult> result_;

@@ -4,7 +4,8 @@
 
 #include "LanguageFiles.h"
 #include "MainMenu.h"
-#include "QtUpdateTransport.h"
+#include "QtHttpTransport.h"
+#include "UpdateProcesses.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "TFrmUpdate.h"
@@ -29,7 +30,7 @@ void TUpdateController::SButUpdateClick() {
         TUpdateContext context{homeDir_, UpdateAddress(store_), InstalledProgramFile(),
                                DecimalVersionText(ProgramVersion())};
         const std::string programFile = context.ProgramFile;
-        TQtUpdateTransport transport;
+        TQtHttpTransport transport;
         TFrmUpdate window(bf_, prompt_, std::move(context), transport,
                           [this] { main_.ShowHelpTopic(kUpdateHelpTopic); }, window_);
         TranslateOnShow(bf_, &window);

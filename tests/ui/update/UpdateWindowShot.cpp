@@ -5,7 +5,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "QtUpdateTransport.h"
+#include "QtHttpTransport.h"
 #include "ScriptedPrompt.h"
 #include "ShellFixture.h"
 #include "TFrmUpdate.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
                                           RowFor("help\\en\\program_update.htm", "<html></html>"),
                                           RowFor("symbols\\camping.png", "png"), RowFor("velmora", "program")}));
     TUpdateContext context{home.Dir(), server.Url("upd"), home / "velmora", "0.100"};
-    TQtUpdateTransport transport;
+    TQtHttpTransport transport;
     TScriptedPrompt prompt;
     TFrmUpdate window(bf, prompt, context, transport, nullptr);
     TranslateOnShow(bf, &window);

@@ -14,7 +14,7 @@
 #include <QToolBar>
 
 #include "MainWindowHome.h"
-#include "QtUpdateTransport.h"
+#include "QtHttpTransport.h"
 #include "ShellFixture.h"
 #include "TFrmUpdate.h"
 #include "TestHttpServer.h"
@@ -56,7 +56,7 @@ protected:
     TBabelfish2000 bf{"Velmora"};
     TTempHome home;
     TTestHttpServer server;
-    TQtUpdateTransport transport{2000};
+    TQtHttpTransport transport{2000};
     TScriptedPrompt prompt;
     TUpdateContext context;
 };

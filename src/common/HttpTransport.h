@@ -1,7 +1,7 @@
 #pragma once
-// The HTTP client the update talks through: a seam, so that the update's
-// logic stays free of the network library (the Qt client is
-// QtUpdateTransport.h in vlm_updatenet).
+// The HTTP client that the update and the map downloads talk through: a
+// seam, so that their logic stays free of the network library (the Qt
+// client is QtHttpTransport.h in vlm_net).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,14 +25,14 @@ struct TFetchResult {
     std::string Detail;  // the client's own description of a failure
 };
 
-class IUpdateTransport {
+class IHttpTransport {
 public:
     // Receives the body piece by piece; returning false stops the transfer
     // with feWrite.
     using TSink = std::function<bool(std::string_view bytes)>;
     using TProgress = std::function<void(int percent)>;
 
-    virtual ~IUpdateTransport() = default;
+    virtual ~IHttpTransport() = default;
     // GETs `url`. The body reaches `sink` only for status 200. A body (or
     // announced length) above `maxBytes` ends the transfer with feTooLarge.
     virtual TFetchResult Get(const std::string& url, uint64_t maxBytes, const TSink& sink,

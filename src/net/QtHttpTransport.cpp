@@ -1,4 +1,4 @@
-#include "QtUpdateTransport.h"
+#include "QtHttpTransport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -6,20 +6,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProcess>
-#include <QSettings>
 
-#include "SettingsStore.h"
-#include "Updater.h"
 
 namespace velmora {
 
-TQtUpdateTransport::TQtUpdateTransport(int timeoutMs)
+TQtHttpTransport::TQtHttpTransport(int timeoutMs)
     : timeoutMs_(timeoutMs), manager_(std::make_unique<QNetworkAccessManager>()) {}
 
-TQtUpdateTransport::~TQtUpdateTransport() = default;
+TQtHttpTransport::~TQtHttpTransport() = default;
 
-bool TQtUpdateTransport::AddressAllowed(const QUrl& url) {
+bool TQtHttpTransport::AddressAllowed(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return true;
@@ -29,12 +25,12 @@ bool TQtUpdateTransport::AddressAllowed(const QUrl& url) {
     return !host.isNull() && host.isLoopback();
 }
 
-void TQtUpdateTransport::Abort() {
+void TQtHttpTransport::Abort() {
     aborted_ = true;
     if (reply_ != nullptr) reply_->abort();
 }
 
-TFetchResult TQtUpdateTransport::Get(const std::string& address, uint64_t maxBytes, const TSink& sink,
+TFetchResult TQtHttpTransport::Get(const std::string& address, uint64_t maxBytes, const TSink& sink,
                                      const TProgress& progress) {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     if (!AddressAllowed(url)) return {0, TFetchError::feAddress, address};
@@ -106,41 +102,5 @@ TNetworkApplication::TNetworkApplication() {
 }
 
 TNetworkApplication::~TNetworkApplication() = default;
-
-std::string InstalledProgramFile() {
-    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kProgramFileName)).toStdString();
-}
-
-std::string UpdateCopierFile() {
-    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kUpdateCopierName)).toStdString();
-}
-
-bool StartUpdateCopier(const std::string& staged, const std::string& programFile, qint64 pid, std::string* error) {
-    QProcess copier;
-    copier.setProgram(QString::fromStdString(UpdateCopierFile()));
-    copier.setArguments({QString::fromStdString(staged), QString::fromStdString(programFile), QString::number(pid)});
-    if (copier.startDetached()) return true;
-    if (error != nullptr) *error = copier.errorString().toStdString();
-    return false;
-}
-
-int RunUpdateCopier(const std::string& staged, const std::string& programFile, std::string* output) {
-    QProcess copier;
-    copier.setProcessChannelMode(QProcess::MergedChannels);
-    copier.start(QString::fromStdString(UpdateCopierFile()),
-                 {QString::fromStdString(staged), QString::fromStdString(programFile)});
-    if (!copier.waitForStarted() || !copier.waitForFinished(120000)) {
-        if (output != nullptr) *output = copier.errorString().toStdString();
-        return -1;
-    }
-    if (output != nullptr) *output = copier.readAll().toStdString();
-    return copier.exitStatus() == QProcess::NormalExit ? copier.exitCode() : -1;
-}
-
-std::string StoredUpdateAddress() {
-    QSettings settings(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
-    return UpdateAddressFromSetting(
-        settings.value(QString::fromLatin1(kUpdateAddressSetting)).toString().toStdString());
-}
 
 }  // namespace velmora
