@@ -86,8 +86,10 @@ std::vector<TEarthTile> WholeEarthTiles(const TBlankMapLayout& s, const std::str
     const double kx = s.Width / (s.Right - s.Left), ky = s.Height / (s.Bottom - s.Top);
     const double t = kEarthTileDegrees;
     // A bound on the edge of the earth would name a row or column past the
-    // last; the folder has none, and the last one covers that edge.
-    const int firstRow = std::clamp(static_cast<int>(std::trunc((s.Top + 90) / t)), 0, kEarthTileRows - 1);
+    // last; the folder has none, and the last one covers that edge. A north
+    // bound on a tile edge would start with a row wholly above the map.
+    int firstRow = std::clamp(static_cast<int>(std::trunc((s.Top + 90) / t)), 0, kEarthTileRows - 1);
+    if (firstRow > 0 && firstRow * t - 90 >= s.Top) --firstRow;
     const int firstCol = std::clamp(static_cast<int>(std::trunc((s.Left + 180) / t)), 0, kEarthTileColumns - 1);
     for (int row = firstRow; row >= 0 && (row + 1) * t - 90 > s.Bottom; --row) {
         const double north = (row + 1) * t - 90;
