@@ -214,7 +214,7 @@ TStoredMapResult StoreMapReplacingImage(TGeoDB& db, const std::string& calName, 
     return StoreMap(db, calName, calibText, imageFile, corners, now);
 }
 
-TMapImportResult ImportMapFile(TGeoDB& db, const std::string& calFile, double now) {
+TMapImportResult ImportMapFile(TGeoDB& db, const std::string& calFile, double now, const std::string& confine) {
     TMapImportResult result;
     TCalibData data;
     int model = 0;
@@ -237,7 +237,8 @@ TMapImportResult ImportMapFile(TGeoDB& db, const std::string& calFile, double no
     for (const std::string& c : candidates) {
         // The name comes from the file being imported: only a map image may
         // be taken along, never whatever other file it names.
-        if (!c.empty() && IsMapImageName(c) && fs::is_regular_file(c)) {
+        if (!c.empty() && IsMapImageName(c) && fs::is_regular_file(c) &&
+            (confine.empty() || StaysInside(confine, c))) {
             image = c;
             break;
         }

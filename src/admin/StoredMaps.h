@@ -86,8 +86,9 @@ struct TMapImportResult {
 // Imports a calibration file and its image (found as the "map" attribute
 // names it, then beside the calibration file, then in the current folder;
 // only a ".jpg", ".jpeg" or ".bmp" file counts) as two new entries under
-// their file names.
-TMapImportResult ImportMapFile(TGeoDB& db, const std::string& calFile, double now);
+// their file names. With `confine`, only an image inside that folder counts
+// (a downloaded calibration may name any file).
+TMapImportResult ImportMapFile(TGeoDB& db, const std::string& calFile, double now, const std::string& confine = {});
 
 struct TMapExportResult {
     TMapMessage Message;  // MSG_MISSING_MAPIMAGE or MSG_MAPEXPORT_COMPLETE

@@ -8,7 +8,7 @@
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
 #include "KVL_GeoDB.h"
-#include "MapBlankCommand.h"
+#include "GeneratedMapCommands.h"
 #include "MapCalibrationCommands.h"
 #include "MapRenderCommand.h"
 #include "PhotoPositions.h"
@@ -60,11 +60,11 @@ void PrintMap(std::ostream& out, TGeoDB& geo, int n) {
         << (FindMapImageEntry(geo, data.MapName) > 0 ? "image" : "no image") << "\n";
 }
 
-namespace {
-
-void Say(std::ostream& stream, TCliHome& home, const TMapMessage& m) {
+void SayMapMessage(std::ostream& stream, TCliHome& home, const TMapMessage& m) {
     if (!m.Key.empty()) stream << home.Bf().Translate(m.Key, m.Params) << "\n";
 }
+
+namespace {
 
 int ListCmd(const TCliArgs& a, std::ostream& out, std::ostream&) {
     TGeoDB geo;
@@ -83,7 +83,7 @@ int ImportCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const TMapImportResult r = ImportMapFile(geo, file, MapNow());
     TCliHome home;
     if (r.CalEntry == 0) {
-        Say(err, home, r.Message);
+        SayMapMessage(err, home, r.Message);
         geo.SetDBName("");
         return kExitError;
     }
@@ -109,7 +109,7 @@ int ExportCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     geo.SetDBName("");
     TCliHome home;
     const bool complete = r.Message.Key == "MSG_MAPEXPORT_COMPLETE";
-    Say(complete ? out : err, home, r.Message);
+    SayMapMessage(complete ? out : err, home, r.Message);
     return complete ? kExitOk : kExitError;
 }
 
@@ -164,7 +164,7 @@ int CopyFromCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     OpenExisting(db, geo);
     const TMapCopyResult r = CopyMapsFromOtherDb(geo, other, entries);
     TCliHome home;
-    for (const TMapMessage& m : r.Problems) Say(err, home, m);
+    for (const TMapMessage& m : r.Problems) SayMapMessage(err, home, m);
     out << "copied: " << r.Copied << "\n";
     // The maps as they now stand in DB.
     for (int m : entries)
@@ -221,6 +221,9 @@ TCliGroup MakeMapGroup() {
          CopyFromCmd},
         MapRenderCommand(),
         MapBlankCommand(),
+        MapWholeEarthCommand(),
+        MapSatelliteCommand(),
+        MapFetchCommand(),
     };
     for (TCliCommand& command : MapCalibrationCommands()) g.Commands.push_back(std::move(command));
     return g;

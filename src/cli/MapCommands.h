@@ -10,6 +10,8 @@
 namespace velmora {
 
 class TGeoDB;
+class TCliHome;
+struct TMapMessage;
 
 const TCliGroup& MapCommandGroup();
 
@@ -20,5 +22,7 @@ int FindStoredMap(TGeoDB& geo, const std::string& name);
 // One line per map: entry number, name, model, corner box, caption, and
 // whether its image entry is there.
 void PrintMap(std::ostream& out, TGeoDB& geo, int n);
+// A stored-map message in the home's language, on a line of its own.
+void SayMapMessage(std::ostream& stream, TCliHome& home, const TMapMessage& m);
 
 }  // namespace velmora

@@ -2,8 +2,6 @@
 #include <QString>
 
 #include "CliDatabase.h"
-#include "GeneratedMapImage.h"
-#include "MapBlankCommand.h"
 #include "KVL_GeoDB.h"
 #include "LandmarkLayer.h"
 #include "MapCommands.h"
@@ -84,12 +82,6 @@ int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
     if (a.Flag("photos")) out << "photos marked: " << marked << "\n";
     if (landmarks) out << "landmarks drawn: " << landmarks->Drawn << " of " << landmarks->Landmarks << "\n";
     return kExitOk;
-}
-
-TGeneratedMapPaths MakeBlankMapFiles(const std::string& base, const TBlankMapLayout& layout) {
-    const TOffscreenGui gui;  // label fonts
-    const TGeneratedMapFiles files = CreateBlankMap(base, layout);
-    return {files.Image, files.Calibration};
 }
 
 }  // namespace velmora

@@ -1,14 +1,9 @@
-#include "MapBlankCommand.h"
 #include "MapRenderCommand.h"
 
 namespace velmora {
 
 int RunMapRender(const TCliArgs&, std::ostream&, std::ostream&) {
     throw ECliFailure("maps render is not available in this build (it was built without Qt)");
-}
-
-TGeneratedMapPaths MakeBlankMapFiles(const std::string&, const TBlankMapLayout&) {
-    throw ECliFailure("maps blank is not available in this build (it was built without Qt)");
 }
 
 }  // namespace velmora

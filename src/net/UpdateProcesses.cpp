@@ -39,10 +39,16 @@ int RunUpdateCopier(const std::string& staged, const std::string& programFile, s
     return copier.exitStatus() == QProcess::NormalExit ? copier.exitCode() : -1;
 }
 
-std::string StoredUpdateAddress() {
+std::string DesktopSetting(const std::string& name) {
     QSettings settings(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
-    return UpdateAddressFromSetting(
-        settings.value(QString::fromLatin1(kUpdateAddressSetting)).toString().toStdString());
+    const QVariant value = settings.value(QString::fromStdString(name));
+    // An unquoted value with commas reads as a list.
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", ")).toStdString();
+    return value.toString().toStdString();
+}
+
+std::string StoredUpdateAddress() {
+    return UpdateAddressFromSetting(DesktopSetting(kUpdateAddressSetting));
 }
 
 }  // namespace velmora

@@ -1,7 +1,7 @@
 #pragma once
-// The update's processes and stored address, which need Qt Core: the
-// installed program, the copier that replaces it, and the address the
-// desktop program's settings hold.
+// What needs Qt Core besides the transfers: the update's processes (the
+// installed program, the copier that replaces it) and the desktop
+// program's stored settings as velmora-cli reads them.
 #include <QtGlobal>
 #include <string>
 
@@ -18,6 +18,11 @@ bool StartUpdateCopier(const std::string& staged, const std::string& programFile
 // Runs the copier and waits for it; its exit status, -1 when it can't be
 // started (the system's text in *error). Its messages go to `output`.
 int RunUpdateCopier(const std::string& staged, const std::string& programFile, std::string* output);
+
+// A value of the desktop program's settings file (read only), so that
+// velmora-cli reaches the servers the desktop program reaches; empty when
+// there is none.
+std::string DesktopSetting(const std::string& name);
 
 // The update folder's address as the desktop program's settings file holds
 // it (read only); kDefaultUpdateAddress when it holds none.

@@ -113,7 +113,7 @@ std::vector<uint8_t> EncodeBmp4(const QImage& indexed) {
 TGeneratedMapFiles CreateBlankMap(const std::string& base, const TBlankMapLayout& layout) {
     const TBlankMapLayout s = NormalisedBlankMap(layout);
     const std::string stem = StripExtension(base);
-    TGeneratedMapFiles files{stem + ".bmp", stem + ".xml"};
+    TGeneratedMapFiles files{stem + ".bmp", stem + ".xml", s.Width, s.Height};
     const std::vector<uint8_t> bmp = EncodeBmp4(PaintBlankMap(s));
     WriteFileReplacing(files.Image, std::string(bmp.begin(), bmp.end()));
     std::string calibration;

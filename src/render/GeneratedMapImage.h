@@ -26,6 +26,7 @@ std::vector<uint8_t> EncodeBmp4(const QImage& indexed);
 
 struct TGeneratedMapFiles {
     std::string Image, Calibration;
+    int Width = 0, Height = 0;  // the picture's size
 };
 
 // Writes `base`.bmp and `base`.xml (the calibration, identifier

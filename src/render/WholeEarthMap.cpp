@@ -107,7 +107,7 @@ TGeneratedMapFiles CreateWholeEarthMap(const std::string& base, const TWholeEart
     const QImage map = PaintWholeEarthMap(request, progress);
     const TBlankMapLayout s = NormalisedEarthMap(request.Layout);
     const std::string stem = StripExtension(base);
-    TGeneratedMapFiles files{stem + ".bmp", stem + ".xml"};
+    TGeneratedMapFiles files{stem + ".bmp", stem + ".xml", s.Width, s.Height};
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);

@@ -35,6 +35,9 @@ TOptionsForm FillFromOptions(const TProgramOptions& options) {
     form.TxtEdParams = options.TxtEdParams;
     form.BlueMarbleDir = options.BlueMarbleDir;
     form.WebMapAddress = options.WebMapAddress;
+    form.MapServiceAddress = options.MapServiceAddress;
+    form.MapServiceLayer = options.MapServiceLayer;
+    form.MapRepository = options.MapRepository;
     form.StateFlagNames = options.StateFlagNames;
     form.FlagDisplayMode = options.FlagDisplayMode;
     return form;
@@ -52,6 +55,9 @@ void ApplyToOptions(const TOptionsForm& form, TProgramOptions& options) {
     options.TxtEdParams = form.TxtEdParams;
     options.BlueMarbleDir = form.BlueMarbleDir;
     options.WebMapAddress = form.WebMapAddress.empty() ? kDefaultWebMapAddress : form.WebMapAddress;
+    options.MapServiceAddress = form.MapServiceAddress.empty() ? kDefaultMapServiceAddress : form.MapServiceAddress;
+    options.MapServiceLayer = form.MapServiceLayer.empty() ? kDefaultMapServiceLayer : form.MapServiceLayer;
+    options.MapRepository = form.MapRepository;
     options.StateFlagNames = form.StateFlagNames;
     options.FlagDisplayMode = form.FlagDisplayMode;
 }

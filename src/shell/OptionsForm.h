@@ -35,6 +35,7 @@ struct TOptionsForm {
     std::string TxtEditor, TxtEdParams;
     std::string BlueMarbleDir;
     std::string WebMapAddress;
+    std::string MapServiceAddress, MapServiceLayer, MapRepository;
     std::array<std::string, kStateFlagCount> StateFlagNames;
     int FlagDisplayMode = 0;
 

@@ -192,6 +192,11 @@ void LoadProgramSettings(ISettingsStore& store, TProgramOptions& options) {
     options.BlueMarbleDir = store.Read("BlueMarbleDir");
     options.WebMapAddress = store.Read("WebMapAddress");
     if (options.WebMapAddress.empty()) options.WebMapAddress = kDefaultWebMapAddress;
+    options.MapServiceAddress = store.Read("MapServiceAddress");
+    if (options.MapServiceAddress.empty()) options.MapServiceAddress = kDefaultMapServiceAddress;
+    options.MapServiceLayer = store.Read("MapServiceLayer");
+    if (options.MapServiceLayer.empty()) options.MapServiceLayer = kDefaultMapServiceLayer;
+    options.MapRepository = store.Read("MapRepository");
     options.ExpertMode = TextToBool(store.Read("ExpertMode"));
     options.TxtEditor = store.Read("TxtEditor");
     options.TxtEdParams = store.Read("TxtEdParams");
@@ -212,6 +217,9 @@ void SaveProgramSettings(ISettingsStore& store, const TProgramOptions& options) 
     store.Write("ImgEdParams", options.ImgEdParams);
     store.Write("BlueMarbleDir", options.BlueMarbleDir);
     store.Write("WebMapAddress", options.WebMapAddress);
+    store.Write("MapServiceAddress", options.MapServiceAddress);
+    store.Write("MapServiceLayer", options.MapServiceLayer);
+    store.Write("MapRepository", options.MapRepository);
     store.Write("ExpertMode", BoolToText(options.ExpertMode));
     store.Write("TxtEditor", options.TxtEditor);
     store.Write("TxtEdParams", options.TxtEdParams);

@@ -23,6 +23,11 @@ inline constexpr uint32_t kColourAqua = 0x00FFFF00;
 // The web map's address until the user sets another; the host takes the
 // page "googlemap.php" with the query "lat=..&long=..&mag=..".
 inline constexpr const char* kDefaultWebMapAddress = "https://maps.velmora.example.org/";
+// The satellite map's service: a public map service in geographic
+// coordinates with a global picture layer.
+inline constexpr const char* kDefaultMapServiceAddress =
+    "https://gibs.earthdata.nasa.gov/wms/epsg4326/best/wms.cgi?service=WMS&version=1.1.1";
+inline constexpr const char* kDefaultMapServiceLayer = "BlueMarble_ShadedRelief_Bathymetry";
 
 // Index of the database view's selection filter when none is stored.
 inline constexpr int kDefaultDataSelector = 3;
@@ -122,6 +127,11 @@ struct TProgramOptions {
     // The outside web map's address (the folder of the page that shows a
     // calibration point); kDefaultWebMapAddress when missing or empty.
     std::string WebMapAddress = kDefaultWebMapAddress;
+    // The satellite map's service and layer; the defaults when missing or
+    // empty. The map repository's address; none by default.
+    std::string MapServiceAddress = kDefaultMapServiceAddress;
+    std::string MapServiceLayer = kDefaultMapServiceLayer;
+    std::string MapRepository;
     bool ExpertMode = false;
     // 0 hexadecimal code, 1 code and names, 2 names only.
     int FlagDisplayMode = 0;

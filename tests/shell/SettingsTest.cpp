@@ -260,6 +260,7 @@ TEST(ProgramOptions, SaveWritesExactlyTheOptionsAndLoadReadsThemBack) {
     o.TxtEdParams = "-n";
     o.BlueMarbleDir = "/maps/bm/";
     o.WebMapAddress = "https://maps.example.net/";
+    o.MapRepository = "https://maps.example.net/repository/";
     o.ExpertMode = true;
     o.FlagDisplayMode = 2;
     for (int i = 0; i < kStateFlagCount; ++i) o.StateFlagNames[size_t(i)] = "flag " + std::to_string(i);
@@ -269,7 +270,7 @@ TEST(ProgramOptions, SaveWritesExactlyTheOptionsAndLoadReadsThemBack) {
     EXPECT_EQ(store.Names(kMainGroup),
               (std::vector<std::string>{"BlueMarbleDir", "DefAuthor", "DisplayPhotoHint", "ExpertMode",
                                         "FlagDisplayMode", "ImgEdParams", "ImgEditor", "MapCacheLimit",
-                                        "MarkThumbnails", "PanAfterZoom", "TxtEdParams", "TxtEditor",
+                                        "MapRepository", "MapServiceAddress", "MapServiceLayer", "MarkThumbnails", "PanAfterZoom", "TxtEdParams", "TxtEditor",
                                         "WebMapAddress"}));
     EXPECT_EQ(store.Names(kStateFlagsGroup).size(), 32u);
     EXPECT_EQ(store.Read("DisplayPhotoHint"), "FALSE");
@@ -292,6 +293,7 @@ TEST(ProgramOptions, SaveWritesExactlyTheOptionsAndLoadReadsThemBack) {
     EXPECT_EQ(back.TxtEdParams, "-n");
     EXPECT_EQ(back.WebMapAddress, "https://maps.example.net/");
     EXPECT_EQ(back.BlueMarbleDir, "/maps/bm/");
+    EXPECT_EQ(back.MapRepository, "https://maps.example.net/repository/");
     EXPECT_EQ(back.ExpertMode, true);
     EXPECT_EQ(back.FlagDisplayMode, 2);
     EXPECT_EQ(back.StateFlagNames[31], "flag 31");
@@ -356,6 +358,13 @@ TEST(ProgramOptions, WebMapAddressHasAPlainHttpsDefault) {
     o.WebMapAddress = "https://elsewhere.example.net/";
     LoadProgramSettings(store, o);
     EXPECT_EQ(o.WebMapAddress, kDefaultWebMapAddress) << "an emptied setting falls back";
+    // The satellite map's service likewise; the map repository has none.
+    store.Write("MapServiceAddress", "");
+    LoadProgramSettings(store, o);
+    EXPECT_EQ(o.MapServiceAddress, kDefaultMapServiceAddress);
+    EXPECT_EQ(o.MapServiceAddress.rfind("https://", 0), 0u);
+    EXPECT_EQ(o.MapServiceLayer, kDefaultMapServiceLayer);
+    EXPECT_EQ(o.MapRepository, "");
 }
 
 }  // namespace

@@ -87,11 +87,17 @@ TFrmOptions::TFrmOptions(TBabelfish2000& bf, IPrompt& prompt, TProgramOptions& o
     folderRow->addWidget(blueMarbleDir_, 1);
     folderRow->addWidget(browseFolder);
     webMapAddress_ = NewEdit(map, "WebMapAddress");
+    mapService_ = NewEdit(map, "MapServiceAddress");
+    mapLayer_ = NewEdit(map, "MapServiceLayer");
+    mapRepository_ = NewEdit(map, "MapRepository");
     auto* mapLayout = new QFormLayout(map);
     mapLayout->addRow(new QLabel("BF_Map cache limit", map), mapCacheLimit_);
     mapLayout->addRow(panAfterZoom_);
     mapLayout->addRow(new QLabel("BF_Blue Marble folder", map), folderRow);
     mapLayout->addRow(new QLabel("BF_Web map address", map), webMapAddress_);
+    mapLayout->addRow(new QLabel("BF_Satellite map service", map), mapService_);
+    mapLayout->addRow(new QLabel("BF_Satellite map layer", map), mapLayer_);
+    mapLayout->addRow(new QLabel("BF_Map repository address", map), mapRepository_);
     if (hooks_.MapDisplay != nullptr)
         mapLayout->addRow(new TMapDisplayBox(*hooks_.MapDisplay, hooks_.OnMapDisplayChanged, map));
     pages_->addTab(map, "BF_Map");
@@ -199,6 +205,9 @@ void TFrmOptions::ShowForm(const TOptionsForm& form) {
     panAfterZoom_->setChecked(form.PanAfterZoom);
     blueMarbleDir_->setText(Q(form.BlueMarbleDir));
     webMapAddress_->setText(Q(form.WebMapAddress));
+    mapService_->setText(Q(form.MapServiceAddress));
+    mapLayer_->setText(Q(form.MapServiceLayer));
+    mapRepository_->setText(Q(form.MapRepository));
     imgEditor_->setText(Q(form.ImgEditor));
     imgEdParams_->setText(Q(form.ImgEdParams));
     txtEditor_->setText(Q(form.TxtEditor));
@@ -229,6 +238,9 @@ TOptionsForm TFrmOptions::Form() const {
     form.PanAfterZoom = panAfterZoom_->isChecked();
     form.BlueMarbleDir = S(blueMarbleDir_->text());
     form.WebMapAddress = S(webMapAddress_->text().trimmed());
+    form.MapServiceAddress = S(mapService_->text().trimmed());
+    form.MapServiceLayer = S(mapLayer_->text().trimmed());
+    form.MapRepository = S(mapRepository_->text().trimmed());
     form.ImgEditor = S(imgEditor_->text());
     form.ImgEdParams = S(imgEdParams_->text());
     form.TxtEditor = S(txtEditor_->text());

@@ -81,6 +81,7 @@ private:
     QCheckBox* panAfterZoom_;
     QLineEdit* blueMarbleDir_;
     QLineEdit* webMapAddress_;
+    QLineEdit *mapService_, *mapLayer_, *mapRepository_;
     QLineEdit* imgEditor_;
     QLineEdit* imgEdParams_;
     QLineEdit* txtEditor_;
