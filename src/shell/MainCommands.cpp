@@ -72,7 +72,7 @@ std::vector<TMainCommand> BuildTable() {
         Separator("MenMaps"),
         Command("MenBlankMap", "BF_Create Blank Map...", "MenMaps", BEG),
         Command("MenSatelliteMap", "BF_Create Satellite Map...", "MenMaps", cfNone, "satellite-map", "BF_download satellite map from NASA server"),
-        Command("MenBlueMarbleMap", "BF_Create \"Blue Marble\" Map...", "MenMaps", NEVER),
+        Command("MenBlueMarbleMap", "BF_Create \"Blue Marble\" Map...", "MenMaps", cfBeginnerHides),
         Command("MenMapRepository", "BF_Map Repository...", "MenMaps", cfNone, "map-repository", "BF_download calibrated maps from the map repository"),
 
         Menu("MenSlideShow", "BF_S&lide Show", "", DB),

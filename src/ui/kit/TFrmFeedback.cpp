@@ -19,7 +19,10 @@ TFrmFeedback::TFrmFeedback(TBabelfish2000& bf, QWidget* parent) : QDialog(parent
     bar_->setRange(0, 100);
     auto* cancel = new QPushButton("BF_Cancel", this);
     cancel->setObjectName("Cancel");
-    connect(cancel, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        cancelled_ = true;
+        if (OnCancel) OnCancel();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addWidget(bar_);

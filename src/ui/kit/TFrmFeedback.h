@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
 #include "TBabelfish2000.h"
 
@@ -16,6 +17,9 @@ public:
     explicit TFrmFeedback(TBabelfish2000& bf, QWidget* parent = nullptr);
     void Progress(int percent, const QString& text);
     bool Cancelled() const { return cancelled_; }
+    // Called on Cancel, for work that reports no progress while it waits
+    // (a download): it can stop at once.
+    std::function<void()> OnCancel;
 
 private:
     QProgressBar* bar_;

@@ -1,6 +1,8 @@
 #include "GeneratedMapController.h"
 
+#include <QCoreApplication>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "AppSession.h"
 #include "CalibrationController.h"
@@ -8,6 +10,13 @@
 #include "GeneratedMapImage.h"
 #include "KVL_GeoDB.h"
 #include "MainMenu.h"
+#include "MapDownloads.h"
+#include "ProgramSettings.h"
+#include "QtHttpTransport.h"
+#include "QtText.h"
+#include "ShellFiles.h"
+#include "TFrmFeedback.h"
+#include "WholeEarthMap.h"
 #include "MapController.h"
 #include "Prompt.h"
 #include "TBabelfish2000.h"
@@ -23,20 +32,103 @@ TGeneratedMapController::TGeneratedMapController(TFrmMain& main) : TFeatureContr
 void TGeneratedMapController::Connect() {
     menu_.Connect("MenBlankMap", [this] { MenBlankMapClick(); });
     menu_.Connect("SBBlankMap", [this] { MenBlankMapClick(); });
+    menu_.Connect("MenSatelliteMap", [this] { MenSatelliteMapClick(); });
+    menu_.Connect("MenBlueMarbleMap", [this] { MenBlueMarbleMapClick(); });
+}
+
+bool TGeneratedMapController::RunExtents(TFrmMapExtents& dialog) {
+    return (RunExtentsDialog ? RunExtentsDialog(dialog) : dialog.exec()) == QDialog::Accepted;
+}
+
+TMapExtentsHooks TGeneratedMapController::ExtentsHooks() {
+    TMapExtentsHooks hooks;
+    hooks.OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
+    return hooks;
+}
+
+void TGeneratedMapController::OfferToStore(const std::string& proposedName) {
+    if (!geoDB1_.IsOpen()) return;
+    if (ShowMessageBox(prompt_, bf_.Translate("MSG_STORE_BLANKMAP"), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+    main_.Calibration().StoreShownMap(proposedName);
+}
+
+void TGeneratedMapController::MenSatelliteMapClick() {
+    TFrmMapExtents dialog(bf_, prompt_, store_, homeDir_, "Creating a Satellite Map", false, false, ExtentsHooks(),
+                          window_);
+    if (!RunExtents(dialog)) return;
+    const TProgramOptions& options = session_.Options();
+    TBlankMapLayout layout = BlankMapOfFields(dialog.Fields());
+    TSatelliteRequest request{layout, options.MapServiceAddress, options.MapServiceLayer};
+    TFrmFeedback feedback(bf_, window_);
+    TQtHttpTransport http;
+    feedback.OnCancel = [&http] { http.Abort(); };
+    feedback.show();
+    feedback.Progress(0, Q(bf_.Translate(Tr("Downloading the map..."))));
+    try {
+        const TGeneratedMapFiles files =
+            CreateSatelliteMap(http, session_.WorkDir() + GeneratedMapFileStem("satmap_"), request,
+                               [&](int percent) { feedback.Progress(percent, Q(bf_.Translate(Tr("Downloading the map...")))); });
+        feedback.hide();
+        Guarded([&] {
+            ShowGeneratedMap(files);
+            OfferToStore("");
+        });
+    } catch (const EMapFetch& e) {
+        feedback.hide();
+        if (e.Failure == TMapFetchFailure::mfServer)
+            ShowMessageBox(prompt_, bf_.Translate("MSG_NOMAPSERVER", {e.Address}), mtError, {mbOK});
+        else if (e.Failure == TMapFetchFailure::mfNotImage)
+            ShowMessageBox(prompt_, bf_.Translate("MSG_SATMAP_NOTIMAGE", {e.Address, e.Detail}), mtError, {mbOK});
+        else if (e.Failure != TMapFetchFailure::mfCancelled)
+            ShowMessageBox(prompt_, e.what(), mtError, {mbOK});
+    }
+}
+
+void TGeneratedMapController::MenBlueMarbleMapClick() {
+    const std::string folder = session_.Options().BlueMarbleDir;
+    if (folder.empty() || folder == "(none)" || !DirectoryExists(folder)) {
+        ShowMessageBox(prompt_, bf_.Translate("MSG_NOBLUEMARBLE"), mtInformation, {mbOK});
+        return;
+    }
+    const bool mapOptions = FileExists(S(QCoreApplication::applicationDirPath()) + "/databases/vlm_citbord.kvlgds");
+    TFrmMapExtents dialog(bf_, prompt_, store_, homeDir_, "Creating a Blue Marble Map", true, mapOptions,
+                          ExtentsHooks(), window_);
+    if (!RunExtents(dialog)) return;
+    TWholeEarthRequest request;
+    request.Layout = BlankMapOfFields(dialog.Fields());
+    request.TileFolder = folder;
+    const auto checked = dialog.MapOptions();
+    request.PlaceNames = std::find(checked.begin(), checked.end(), true) != checked.end();
+    request.Model = main_.Maps().Page().Map().CalibModel();
+    TFrmFeedback feedback(bf_, window_);
+    feedback.show();
+    const QString text = Q(bf_.Translate(Tr("Making the map...")));
+    try {
+        const TGeneratedMapFiles files = CreateWholeEarthMap(
+            session_.WorkDir() + GeneratedMapFileStem("blankmap_"), request, [&](int done, int total) {
+                feedback.Progress(total > 0 ? done * 100 / total : 100, text);
+                return !feedback.Cancelled();
+            });
+        feedback.hide();
+        Guarded([&] {
+            ShowGeneratedMap(files);
+            OfferToStore(bf_.Translate(Tr("Blank Map")));
+        });
+    } catch (const ECancelled&) {
+    } catch (const std::exception& e) {
+        feedback.hide();
+        ShowMessageBox(prompt_, bf_.Translate("MSG_WHOLEEARTH_FAILED", {e.what()}), mtError, {mbOK});
+    }
 }
 
 void TGeneratedMapController::MenBlankMapClick() {
-    TMapExtentsHooks hooks;
-    hooks.OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
-    TFrmMapExtents dialog(bf_, prompt_, store_, homeDir_, "Creating a Blank Map", true, false, hooks, window_);
-    if ((RunExtentsDialog ? RunExtentsDialog(dialog) : dialog.exec()) != QDialog::Accepted) return;
+    TFrmMapExtents dialog(bf_, prompt_, store_, homeDir_, "Creating a Blank Map", true, false, ExtentsHooks(),
+                          window_);
+    if (!RunExtents(dialog)) return;
     Guarded([&] {
         ShowGeneratedMap(
             CreateBlankMap(session_.WorkDir() + GeneratedMapFileStem("blankmap_"), BlankMapOfFields(dialog.Fields())));
-        if (!geoDB1_.IsOpen()) return;
-        if (ShowMessageBox(prompt_, bf_.Translate("MSG_STORE_BLANKMAP"), mtConfirmation, {mbYes, mbNo}) != mrYes)
-            return;
-        main_.Calibration().StoreShownMap(bf_.Translate(Tr("Blank Map")));
+        OfferToStore(bf_.Translate(Tr("Blank Map")));
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Maps made by the program: the blank map from the extents dialog, shown on
-// the map page and stored when the user wants it.
+// Maps made by the program: the blank, satellite and whole-earth maps from
+// the extents dialog, shown on the map page and stored when the user wants.
 #include <functional>
 
 #include "FeatureController.h"
@@ -8,6 +8,7 @@
 namespace velmora {
 
 class TFrmMapExtents;
+struct TMapExtentsHooks;
 struct TGeneratedMapFiles;
 
 class TGeneratedMapController : public TFeatureController {
@@ -17,11 +18,21 @@ public:
 
     // Maps > Create Blank Map... and its toolbar button.
     void MenBlankMapClick();
+    // Maps > Create Satellite Map... and its toolbar button: ordered from
+    // the map service of the options, with progress and Cancel.
+    void MenSatelliteMapClick();
+    // Maps > Create "Blue Marble" Map... (expert mode): a whole-earth map
+    // from the tile folder of the options.
+    void MenBlueMarbleMapClick();
 
     // Runs the extents dialog; empty: modal. Tests fill and accept it.
     std::function<int(TFrmMapExtents& dialog)> RunExtentsDialog;
 
 private:
+    bool RunExtents(TFrmMapExtents& dialog);
+    TMapExtentsHooks ExtentsHooks();
+    // MSG_STORE_BLANKMAP; yes stores the shown map.
+    void OfferToStore(const std::string& proposedName);
     // Shows the files on the map page, fitted, with the options page.
     void ShowGeneratedMap(const TGeneratedMapFiles& files);
 };
