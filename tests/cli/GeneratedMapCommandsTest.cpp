@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QUrl>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <zip.h>
 
 #include "AlpsCalibration.h"
 #include "CliFixture.h"
@@ -17,6 +15,7 @@
 #include "QtHttpTransport.h"
 #include "TestHttpServer.h"
 #include "TileFolder.h"
+#include "ZipWriter.h"
 
 namespace velmora::test {
 namespace {
@@ -50,23 +49,10 @@ QByteArray Jpeg(int w, int h) {
     return bytes;
 }
 
-struct TMember {
-    std::string Name, Bytes;
-    bool Link = false;
-};
+using velmora::testing::TZipMember;
 
-QByteArray Zip(const fs::path& file, const std::vector<TMember>& members) {
-    zipFile zip = zipOpen64(file.string().c_str(), 0);
-    for (const TMember& m : members) {
-        zip_fileinfo info{};
-        if (m.Link) info.external_fa = (S_IFLNK | 0777u) << 16;
-        zipOpenNewFileInZip4_64(zip, m.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
-                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8, 0, 0);
-        zipWriteInFileInZip(zip, m.Bytes.data(), static_cast<unsigned>(m.Bytes.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    return QByteArray::fromStdString(ReadFileBytes(file));
+QByteArray Zip(const fs::path& file, const std::vector<TZipMember>& members) {
+    return QByteArray::fromStdString(velmora::testing::WriteZip(file, members));
 }
 
 // A calibration as a repository holds it, naming its image.

@@ -22,6 +22,7 @@
 #include "TBabelfish2000.h"
 #include "TFrmMain.h"
 #include "TFrmMapExtents.h"
+#include "TFrmMapRepository.h"
 #include "TGeoMap.h"
 #include "TMapPage.h"
 
@@ -34,6 +35,29 @@ void TGeneratedMapController::Connect() {
     menu_.Connect("SBBlankMap", [this] { MenBlankMapClick(); });
     menu_.Connect("MenSatelliteMap", [this] { MenSatelliteMapClick(); });
     menu_.Connect("MenBlueMarbleMap", [this] { MenBlueMarbleMapClick(); });
+    menu_.Connect("MenMapRepository", [this] { MenMapRepositoryClick(); });
+}
+
+void TGeneratedMapController::MenMapRepositoryClick() {
+    const std::string address = session_.Options().MapRepository;
+    if (address.empty()) {
+        ShowMessageBox(prompt_, bf_.Translate("MSG_NOMAPREPOSITORY"), mtInformation, {mbOK});
+        return;
+    }
+    if (!geoDB1_.IsOpen()) return;
+    TMapRepositoryHooks hooks;
+    hooks.OnShowMap = [this](int calEntry) {
+        main_.Maps().MenMapWindowClick();
+        main_.Maps().LoadMapEntry(calEntry);
+    };
+    hooks.OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
+    TQtHttpTransport http;
+    TFrmMapRepository dialog(bf_, prompt_, http, geoDB1_, address, session_.WorkDir(), hooks, window_);
+    if (RunRepositoryDialog) {
+        RunRepositoryDialog(dialog);
+    } else {
+        dialog.exec();
+    }
 }
 
 bool TGeneratedMapController::RunExtents(TFrmMapExtents& dialog) {

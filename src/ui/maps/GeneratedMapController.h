@@ -8,6 +8,7 @@
 namespace velmora {
 
 class TFrmMapExtents;
+class TFrmMapRepository;
 struct TMapExtentsHooks;
 struct TGeneratedMapFiles;
 
@@ -24,9 +25,14 @@ public:
     // Maps > Create "Blue Marble" Map... (expert mode): a whole-earth map
     // from the tile folder of the options.
     void MenBlueMarbleMapClick();
+    // Maps > Map Repository... and its toolbar button: the repository
+    // browser at the address of the options.
+    void MenMapRepositoryClick();
 
     // Runs the extents dialog; empty: modal. Tests fill and accept it.
     std::function<int(TFrmMapExtents& dialog)> RunExtentsDialog;
+    // Runs the repository browser; empty: modal.
+    std::function<void(TFrmMapRepository& dialog)> RunRepositoryDialog;
 
 private:
     bool RunExtents(TFrmMapExtents& dialog);
