@@ -197,6 +197,27 @@ TCalibData GeneratedMapCalibration(const TBlankMapLayout& s, const std::string& 
     return d;
 }
 
+int ExtentCornerNear(const std::array<TPixel, 4>& corners, TPixel at, double radius) {
+    int best = ecNone;
+    double bestDistance = radius;
+    for (int i = 0; i < 4; ++i) {
+        const double d = std::hypot(corners[size_t(i)].X - at.X, corners[size_t(i)].Y - at.Y);
+        if (d <= bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void MoveExtentCorner(TExtentFields& f, int corner, double lat, double lon) {
+    if (corner == ecNone) return;
+    const bool upper = corner == ecUpperLeft || corner == ecUpperRight;
+    const bool right = corner == ecUpperRight || corner == ecLowerRight;
+    (upper ? f.MaxLat : f.MinLat) = TDmsField::FromValue(lat);
+    (right ? f.MaxLong : f.MinLong) = TDmsField::FromValue(lon);
+}
+
 std::string GeneratedMapFileStem(std::string_view prefix) {
     char text[16];
     const std::time_t now = std::time(nullptr);

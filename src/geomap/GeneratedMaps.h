@@ -3,6 +3,7 @@
 // pixel is painted: the extents dialog's fields as the settings keep them,
 // its density check and aspect ratio, and the blank map's layout (lines,
 // labels) and calibration. No Qt; painting is the rendering library's.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,20 @@ bool CheckGridDensity(TExtentFields& fields);
 // "set aspect ratio of map to 1:1": the height that keeps the map's degrees
 // square on the ground at its middle latitude.
 void SetSquareAspect(TExtentFields& fields);
+
+// The corners of the extents on the dialog's overview map, in the order
+// the rectangle is drawn.
+enum TExtentCorner { ecNone = -1, ecLowerLeft = 0, ecUpperLeft, ecUpperRight, ecLowerRight };
+
+// The corner whose pixel lies within `radius` pixels (Euclidean) of `at`,
+// the nearest when several do; ecNone when none does. `corners` in
+// TExtentCorner order.
+int ExtentCornerNear(const std::array<TPixel, 4>& corners, TPixel at, double radius = 6);
+
+// Moves `corner` to the position: its minimum or maximum latitude and
+// longitude fields take whole degrees, minutes and seconds by truncation and
+// the hemisphere by the sign.
+void MoveExtentCorner(TExtentFields& fields, int corner, double lat, double lon);
 
 // A blank map to make: bounds, graticule spacings and image size.
 struct TBlankMapLayout {

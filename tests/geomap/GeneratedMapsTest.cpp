@@ -119,3 +119,34 @@ TEST(GeneratedMaps, TheCalibrationHasTheCornersAndNinePointsRowByRow) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(GeneratedMaps, ACornerWithinSixPixelsIsDraggedAndWritesItsFields) {
+    const std::array<TPixel, 4> corners{TPixel{10, 100}, TPixel{10, 10}, TPixel{200, 10}, TPixel{200, 100}};
+    EXPECT_EQ(ExtentCornerNear(corners, {14, 104}), ecLowerLeft);   // 5.66 px
+    EXPECT_EQ(ExtentCornerNear(corners, {16, 100}), ecLowerLeft);   // 6 px
+    EXPECT_EQ(ExtentCornerNear(corners, {15, 105}), ecNone);        // 7.07 px
+    EXPECT_EQ(ExtentCornerNear(corners, {199, 12}), ecUpperRight);
+    // A tiny rectangle: the nearest corner wins.
+    EXPECT_EQ(ExtentCornerNear({TPixel{0, 4}, TPixel{0, 0}, TPixel{4, 0}, TPixel{4, 4}}, {3, 1}), ecUpperRight);
+
+    TExtentFields f;
+    MoveExtentCorner(f, ecUpperLeft, 47.9999, -8.51);
+    EXPECT_EQ(f.MaxLat.Deg, 47);
+    EXPECT_EQ(f.MaxLat.Min, 59);
+    EXPECT_EQ(f.MaxLat.Sec, 59);
+    EXPECT_EQ(f.MaxLat.Hemisphere, 0);
+    EXPECT_EQ(f.MinLong.Deg, 8);
+    EXPECT_EQ(f.MinLong.Min, 30);
+    EXPECT_EQ(f.MinLong.Hemisphere, 1);
+    EXPECT_EQ(f.MinLat.Deg, 0) << "the other fields stay";
+    EXPECT_EQ(f.MaxLong.Deg, 10);
+    MoveExtentCorner(f, ecLowerRight, -12.5, 20);
+    EXPECT_EQ(f.MinLat.Value(), -12.5);
+    EXPECT_EQ(f.MaxLong.Value(), 20);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -24,6 +24,8 @@
 #include "TFrmMapExtents.h"
 #include "TFrmMapRepository.h"
 #include "TGeoMap.h"
+#include "DocumentNames.h"
+#include "StoredMapView.h"
 #include "TMapPage.h"
 
 namespace velmora {
@@ -67,6 +69,14 @@ bool TGeneratedMapController::RunExtents(TFrmMapExtents& dialog) {
 TMapExtentsHooks TGeneratedMapController::ExtentsHooks() {
     TMapExtentsHooks hooks;
     hooks.OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
+    hooks.LoadOverview = [this](TGeoMap& view) {
+        const int entry = geoDB1_.IsOpen() ? geoDB1_.FindEntry(ExactNamePattern(kTimeZoneMapName)) : 0;
+        try {
+            return entry > 0 && LoadStoredMap(view, geoDB1_, entry, session_.WorkDir());
+        } catch (const std::exception&) {
+            return false;  // a damaged overview map only costs the overview
+        }
+    };
     return hooks;
 }
 

@@ -13,6 +13,7 @@
 
 #include "ProgramSettings.h"
 #include "Prompt.h"
+#include "TExtentsOverview.h"
 #include "TBabelfish2000.h"
 #include "TranslateComponent.h"
 
@@ -122,9 +123,37 @@ TFrmMapExtents::TFrmMapExtents(TBabelfish2000& bf, IPrompt& prompt, ISettingsSto
     top->addLayout(commands);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(buttons);
     SetFields(ParseExtentFields(TShellSettings(store_, homeDir_).BlankMapExtents()));
+    AddOverview(*layout);
+    layout->addWidget(buttons);
     TranslateComponent(bf_, this);
+}
+
+void TFrmMapExtents::AddOverview(QLayout& layout) {
+    if (!hooks_.LoadOverview) return;
+    auto* overview = new TExtentsOverview(bf_, this);
+    if (!hooks_.LoadOverview(overview->Map())) {
+        delete overview;
+        return;
+    }
+    overview_ = overview;
+    layout.addWidget(overview_);
+    overview_->OnCornerMoved = [this](int corner, double lat, double lon) {
+        TExtentFields f = Fields();
+        MoveExtentCorner(f, corner, lat, lon);
+        SetFields(f);
+    };
+    for (QSpinBox* spin : findChildren<QSpinBox*>())
+        connect(spin, &QSpinBox::valueChanged, this, [this] { ShowExtentInOverview(); });
+    for (QComboBox* combo : findChildren<QComboBox*>())
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { ShowExtentInOverview(); });
+    ShowExtentInOverview();
+}
+
+void TFrmMapExtents::ShowExtentInOverview() {
+    if (overview_ == nullptr) return;
+    const TExtentFields f = Fields();
+    overview_->SetExtent(f.MinLat.Value(), f.MinLong.Value(), f.MaxLat.Value(), f.MaxLong.Value());
 }
 
 TFrmMapExtents::TAngleEdit TFrmMapExtents::AngleRow(const char* name, int maxDeg, const char* positive,

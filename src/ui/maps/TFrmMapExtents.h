@@ -12,6 +12,7 @@
 #include "GeneratedMaps.h"
 
 class QCheckBox;
+class QLayout;
 class QComboBox;
 class QSpinBox;
 
@@ -19,6 +20,8 @@ namespace velmora {
 
 class IPrompt;
 class ISettingsStore;
+class TExtentsOverview;
+class TGeoMap;
 class TBabelfish2000;
 
 inline constexpr const char* kMapExtentsHelpTopic = "_map_extents.htm";
@@ -26,6 +29,9 @@ inline constexpr int kMapOptionCount = 8;
 
 struct TMapExtentsHooks {
     std::function<void(const std::string& topic)> OnHelp;
+    // Loads the overview map (the time-zone map) into the view; false when
+    // there is none, and the dialog shows no overview.
+    std::function<bool(TGeoMap& view)> LoadOverview;
 };
 
 class TFrmMapExtents : public QDialog {
@@ -39,6 +45,8 @@ public:
 
     TExtentFields Fields() const;
     void SetFields(const TExtentFields& fields);
+    // The overview map; null without one.
+    TExtentsOverview* Overview() { return overview_; }
     // The checked map options (Bay, Lake, River, Island, Mountain, Town,
     // City, Border).
     std::array<bool, kMapOptionCount> MapOptions() const;
@@ -61,6 +69,9 @@ private:
     static void Write(const TAngleEdit& e, const TDmsField& f);
     // Raises the grid when it is too dense, saying so.
     void CheckDensity();
+    // The overview below the fields, following every change of them.
+    void AddOverview(QLayout& layout);
+    void ShowExtentInOverview();
 
     TBabelfish2000& bf_;
     IPrompt& prompt_;
@@ -71,6 +82,7 @@ private:
     TAngleEdit minLat_{}, maxLat_{}, minLong_{}, maxLong_{};
     QSpinBox *gridDeg_, *gridMin_, *gridSec_, *width_, *height_;
     std::array<QCheckBox*, kMapOptionCount> options_{};
+    TExtentsOverview* overview_ = nullptr;
 };
 
 }  // namespace velmora
