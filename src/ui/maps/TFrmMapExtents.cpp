@@ -119,6 +119,7 @@ TFrmMapExtents::TFrmMapExtents(TBabelfish2000& bf, IPrompt& prompt, ISettingsSto
     auto* left = new QVBoxLayout;
     left->addWidget(bounds);
     left->addWidget(optionsBox);
+    left->addStretch();  // the overview, when there is one, takes the height
     top->addLayout(left);
     top->addLayout(commands);
     auto* layout = new QVBoxLayout(this);
@@ -129,7 +130,7 @@ TFrmMapExtents::TFrmMapExtents(TBabelfish2000& bf, IPrompt& prompt, ISettingsSto
     TranslateComponent(bf_, this);
 }
 
-void TFrmMapExtents::AddOverview(QLayout& layout) {
+void TFrmMapExtents::AddOverview(QBoxLayout& layout) {
     if (!hooks_.LoadOverview) return;
     auto* overview = new TExtentsOverview(bf_, this);
     if (!hooks_.LoadOverview(overview->Map())) {
@@ -137,7 +138,7 @@ void TFrmMapExtents::AddOverview(QLayout& layout) {
         return;
     }
     overview_ = overview;
-    layout.addWidget(overview_);
+    layout.addWidget(overview_, 1);
     overview_->OnCornerMoved = [this](int corner, double lat, double lon) {
         TExtentFields f = Fields();
         MoveExtentCorner(f, corner, lat, lon);

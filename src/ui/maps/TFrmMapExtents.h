@@ -12,7 +12,7 @@
 #include "GeneratedMaps.h"
 
 class QCheckBox;
-class QLayout;
+class QBoxLayout;
 class QComboBox;
 class QSpinBox;
 
@@ -70,7 +70,7 @@ private:
     // Raises the grid when it is too dense, saying so.
     void CheckDensity();
     // The overview below the fields, following every change of them.
-    void AddOverview(QLayout& layout);
+    void AddOverview(QBoxLayout& layout);
     void ShowExtentInOverview();
 
     TBabelfish2000& bf_;
