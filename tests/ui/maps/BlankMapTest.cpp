@@ -28,10 +28,7 @@ class BlankMap : public TMainWindowRun {
 protected:
     void SetUp() override {
         TMainWindowHome::SetUp();
-        TGeoDB db;
-        db.SetDBName(home / "trip");
-        db.SetDBName("");
-        store.Write("LastDB", home / "trip");
+        MakeTripDatabase();
     }
     static void Set(TFrmMapExtents& d, const char* name, int value) {
         auto* spin = d.findChild<QSpinBox*>(name);

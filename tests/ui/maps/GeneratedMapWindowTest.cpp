@@ -32,14 +32,21 @@
 namespace velmora::test {
 namespace {
 
+QByteArray JpegOf(int w, int h, Qt::GlobalColor colour) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    return jpeg;
+}
+
 class GeneratedMapWindow : public TMainWindowRun {
 protected:
     void SetUp() override {
         TMainWindowHome::SetUp();
-        TGeoDB db;
-        db.SetDBName(home / "trip");
-        db.SetDBName("");
-        store.Write("LastDB", home / "trip");
+        MakeTripDatabase();
     }
     // 8..9 E, 47..48 N, 300 x 200 pixels.
     static int Fill(TFrmMapExtents& d) {
@@ -59,13 +66,7 @@ TEST_F(GeneratedMapWindow, ASatelliteMapComesFromTheOptionsServiceAndIsStored) {
     const std::string url = SatelliteMapUrl(service, "global_mosaic", {47, 8, 48, 9, 1, 1, 300, 200});
     const std::string path =
         QUrl::fromPercentEncoding(QByteArray::fromStdString(url)).toStdString().substr(server.Url().size());
-    QImage picture(300, 200, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
-    server.Serve(path, TTestAnswer{.Body = jpeg});
+    server.Serve(path, TTestAnswer{.Body = JpegOf(300, 200, Qt::darkGreen)});
 
     auto window = Start();
     window->GeneratedMaps().RunExtentsDialog = Fill;
@@ -185,12 +186,7 @@ TEST_F(GeneratedMapWindow, TheRepositoryShowsItsPageAndImportsAMapOnce) {
     Quit(*window);
 
     TTestHttpServer server;
-    QImage picture(100, 100, QImage::Format_RGB32);
-    picture.fill(Qt::darkBlue);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
+    const QByteArray jpeg = JpegOf(100, 100, Qt::darkBlue);
     server.Serve("repo/", "<html><body><h1>Maps</h1><img src=\"pics/lakes.jpg\">"
                           "<a href=\"$getmap$Lakes\">Lakes</a> <a href=\"more.html\">more</a></body></html>");
     server.Serve("repo/pics/lakes.jpg", TTestAnswer{.Body = jpeg});

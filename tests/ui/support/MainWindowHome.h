@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "AppSession.h"
+#include "KVL_GeoDB.h"
 #include "ScriptedPrompt.h"
 #include "ScriptedSelect.h"
 #include "ShellFixture.h"
@@ -33,6 +34,13 @@ protected:
     void TearDown() override {
         ::unsetenv("VELMORA_HOME");
         ::unsetenv("VELMORA_SETTINGS");
+    }
+    // An empty database "trip" in the home, opened at the start.
+    void MakeTripDatabase() {
+        TGeoDB db;
+        db.SetDBName(home / "trip");
+        db.SetDBName("");
+        store.Write("LastDB", home / "trip");
     }
 
     TTempHome home;
