@@ -13,6 +13,8 @@ packages=(
   ccache
   libimage-exiftool-perl
   proj-bin  # PROJ's "proj": the calibration accuracy test projects its maps with it
+  libexpat1-dev  # GPX and KML reading
+  gpsbabel  # the GPX/KML export and NMEA import comparisons
 )
 
 missing=()

@@ -10,6 +10,7 @@
 
 #include "CliDatabase.h"
 #include "CliWorkFolder.h"
+#include "GpsXmlCommands.h"
 #include "KVL_GeoDB.h"
 #include "PhotoDates.h"
 #include "PhotoImport.h"
@@ -179,6 +180,7 @@ TCliGroup MakePhotoGroup() {
          RefreshIndex},
         PhotoNeighboursCommand(),
         PhotoExifCommand(),
+        PhotoExportPositionsCommand(),
     };
     return g;
 }

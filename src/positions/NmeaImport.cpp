@@ -7,6 +7,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "GeoDBTypes.h"
 #include "KVL_Math1.h"
@@ -205,6 +206,7 @@ private:
         const std::string_view type = s.substr(3, 3);
         const bool gga = type == "GGA";
         if (!gga && type != "RMC") return;
+        sawGga_ = sawGga_ || gga;
         if (!CheckAndStrip(s)) {
             ++stats_.BadChecksum;
             return;
@@ -242,12 +244,17 @@ private:
         double dt = 0;
         const std::string_view date = Trim(f[9]);
         // An empty date would let the time digits be read as a date.
-        if (!date.empty() && ScanNmeaTime(date, Trim(f[1]), year_, dt)) {
+        const bool timed = !date.empty() && ScanNmeaTime(date, Trim(f[1]), year_, dt);
+        if (timed) {
             rmcDateTime_ = dt;
             haveRmc_ = true;
         }
         rmcLat_ = lat;
         rmcLong_ = lon;
+        // Kept aside until the end shows whether the log has any GGA at all.
+        const std::string_view status = Trim(f[2]);
+        if (!sawGga_ && timed && status == "A")
+            rmcOnly_.push_back({dt, lat, lon});
     }
 
     void Pair() {
@@ -255,6 +262,11 @@ private:
         long d = std::labs(SecondOfDay(rmcDateTime_) - ggaSecond_);
         if (d > kSecondsPerDay / 2) d = kSecondsPerDay - d;  // the pair straddles midnight
         if (d > kPairSeconds) return;
+        AddPoint(rmcDateTime_, rmcLat_, rmcLong_, &ggaAlt_);
+        haveGga_ = haveRmc_ = false;
+    }
+
+    void AddPoint(double dateTime, double lat, double lon, const double* alt) {
         const int row = table_.AddRow();
         char num[16];
         const auto r = std::to_chars(num, num + sizeof num, row);
@@ -262,22 +274,36 @@ private:
         std::string& cell = table_.Cell(1, row);
         cell.assign(digits < 4 ? 4 - digits : 0, '0');
         cell.append(num, digits);
-        AppendFixed(table_.Cell(2, row), rmcLat_, 6);
-        AppendFixed(table_.Cell(3, row), rmcLong_, 6);
-        AppendFixed(table_.Cell(4, row), std::round(ggaAlt_), 0);
-        FormatDateTime(table_.Cell(5, row), rmcDateTime_);
+        AppendFixed(table_.Cell(2, row), lat, 6);
+        AppendFixed(table_.Cell(3, row), lon, 6);
+        if (alt) AppendFixed(table_.Cell(4, row), std::round(*alt), 0);
+        FormatDateTime(table_.Cell(5, row), dateTime);
         table_.Cell(6, row) = "1";
         ++stats_.Points;
-        haveGga_ = haveRmc_ = false;
     }
+
+public:
+    // A log without a single GGA: every valid RMC is a point without height.
+    void Finish() {
+        if (sawGga_) return;
+        for (const TRmcFix& fix : rmcOnly_) AddPoint(fix.DateTime, fix.Lat, fix.Long, nullptr);
+        stats_.RmcOnly = !rmcOnly_.empty();
+    }
+
+private:
+    struct TRmcFix {
+        double DateTime, Lat, Long;
+    };
 
     TPosDataTable& table_;
     TNmeaImportStats& stats_;
     int year_;
     bool haveGga_ = false, haveRmc_ = false;
+    bool sawGga_ = false;  // any GGA sentence, even one with a bad checksum
     long ggaSecond_ = 0;
     double ggaAlt_ = 0;
     double rmcDateTime_ = 0, rmcLat_ = 0, rmcLong_ = 0;
+    std::vector<TRmcFix> rmcOnly_;
 };
 
 // Position of the first CR or LF at or after `pos` (the text's size if none).
@@ -366,6 +392,7 @@ TPosDataTable ImportNmea(std::string_view bytes, TNmeaImportStats* statsOut, con
             nextReport = pos + step;
         }
     }
+    reader.Finish();
     if (progress) progress(100);
     if (statsOut) *statsOut = stats;
     return table;

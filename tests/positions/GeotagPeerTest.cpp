@@ -70,9 +70,12 @@ struct TPeerPosition {
 };
 
 // exiftool's positions by file name (NaN where it gave none).
-std::map<std::string, TPeerPosition> ExiftoolGeotag(const fs::path& dir, const fs::path& log) {
-    const std::string tag = "exiftool -q -q -geotag " + Quoted(log.string()) +
-                            " '-geotime<${DateTimeOriginal}+00:00' -overwrite_original " + Quoted(dir.string()) +
+// `zone` is the camera's ("+02:00"), `extra` further options (-geosync).
+std::map<std::string, TPeerPosition> ExiftoolGeotag(const fs::path& dir, const fs::path& log,
+                                                    const std::string& zone = "+00:00",
+                                                    const std::string& extra = "") {
+    const std::string tag = "TZ=UTC exiftool -q -q -geotag " + Quoted(log.string()) + " '-geotime<${DateTimeOriginal}" +
+                            zone + "' " + extra + " -overwrite_original " + Quoted(dir.string()) +
                             " >/dev/null 2>&1";
     std::system(tag.c_str());
     const fs::path csv = dir / "positions.csv";
@@ -157,6 +160,73 @@ TEST(GeotagPeer, PositionsAgreeWithExiftoolWhereBothAssign) {
         EXPECT_EQ(onlyUs, 0);
         fs::remove_all(dir);
     }
+}
+
+// A camera two hours east of UTC whose clock gains 90 seconds over the log,
+// synchronised at two photos of the GPS display: Velmora's clock and
+// exiftool's -geosync give the same positions.
+TEST(GeotagPeer, ZoneAndClockDriftAgreeWithExiftoolGeosync) {
+    const fs::path log = NmeaFolder() / "nmeaparser__NmeaSampleData_head3121.txt";
+    if (!fs::exists(log)) GTEST_SKIP() << "sample folder absent: " << NmeaFolder();
+    if (!HaveExiftool()) GTEST_SKIP() << "exiftool is not installed (libimage-exiftool-perl)";
+    TBabelfish2000 bf("velmora");
+    bf.LoadTranslations(ReadAll(fs::path(VELMORA_SOURCE_DIR) / "data" / "velmora.language.english"));
+    const std::vector<uint8_t> jpeg = EncodeJpeg(TBitmap(16, 16, 3), 85);
+    const std::vector<TTrackPoint> track = TrackFromTable(ImportNmeaFile(log.string()), bf);
+    ASSERT_GT(track.size(), 10u);
+
+    constexpr double kSec = 1.0 / 86400;
+    const double start = track.front().Time, end = track.back().Time;
+    // The camera's reading of UTC time t: local, and 90 s fast by the end.
+    auto camera = [&](double t) { return t + 7200 * kSec + 90 * kSec * (t - start) / (end - start); };
+    TCameraClock clock;
+    clock.ZoneSeconds = 7200;
+    clock.Syncs = {{std::round(camera(start) * 86400) / 86400, start}, {std::round(camera(end) * 86400) / 86400, end}};
+
+    const fs::path dir = fs::temp_directory_path() / ("velmora-geosync-peer-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::map<std::string, double> photos;  // camera times
+    std::string args;
+    for (int k = 0; k < 40; ++k) {
+        const double t = start + (end - start) * k / 39;
+        const double cam = std::round(camera(t) * 86400) / 86400;
+        char name[32];
+        std::snprintf(name, sizeof name, "s%03d.jpg", k);
+        std::ofstream((dir / name).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        photos[name] = cam;
+        args += "-DateTimeOriginal=" + ExifTime(cam) + "\n-overwrite_original\n" + (dir / name).string() +
+                "\n-execute\n";
+    }
+    std::ofstream(dir / "args.txt") << args;
+    ASSERT_EQ(std::system(("exiftool -q -q -@ " + Quoted((dir / "args.txt").string()) + " >/dev/null 2>&1").c_str()),
+              0);
+    std::string sync;
+    for (const TClockSync& s : clock.Syncs)
+        sync += " " + Quoted("-geosync=" + ExifTime(s.Utc) + "Z@" + ExifTime(s.Camera) + "+02:00");
+    const auto peer = ExiftoolGeotag(dir, log, "+02:00", sync);
+
+    int both = 0, onlyUs = 0;
+    for (const auto& [name, cam] : photos) {
+        const double utc = clock.ToUtc(cam);
+        TTrackPoint ours;
+        const int row = PairPhotoWithTrack(track, utc, 0, 600);
+        const bool weAssign = row > 0 && InterpolateTrack(track, row, utc, 0, ours);
+        const auto it = peer.find(name);
+        const bool theyAssign = it != peer.end() && !std::isnan(it->second.Lat);
+        if (weAssign && theyAssign) {
+            ++both;
+            EXPECT_NEAR(ours.Lat, it->second.Lat, 1e-6) << name;
+            EXPECT_NEAR(ours.Long, it->second.Long, 1e-6) << name;
+        } else if (weAssign) {
+            ++onlyUs;
+        }
+    }
+    std::printf("zone and drift: %d photos positioned by both, %d by Velmora only\n", both, onlyUs);
+    EXPECT_GE(both, 38);
+    EXPECT_EQ(onlyUs, 0);
+    fs::remove_all(dir);
 }
 
 }  // namespace

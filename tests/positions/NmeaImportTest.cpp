@@ -91,7 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"two seconds apart", {Gga("120000"), Rmc("120002")}, {}},
         PairCase{"rmc first", {Rmc("120000"), Gga("120000")}, {"1994-03-23 12:00:00"}},
         PairCase{"only gga", {Gga("120000"), Gga("120001"), Gga("120002")}, {}},
-        PairCase{"only rmc", {Rmc("120000"), Rmc("120001")}, {}},
+        // A log without GGA: every valid RMC is a point; void fixes and
+        // undated ones are not.
+        PairCase{"only rmc", {Rmc("120000"), Rmc("120001")}, {"1994-03-23 12:00:00", "1994-03-23 12:00:01"}},
+        PairCase{"only rmc void and undated left out",
+                 {Rmc("120000", "230394", "V"), Rmc("120001", ""), Rmc("120002")}, {"1994-03-23 12:00:02"}},
+        // One GGA anywhere brings back the pair rule for the whole log.
+        PairCase{"rmc then one late gga", {Rmc("110000"), Rmc("110001"), Gga("120000"), Rmc("120000")},
+                 {"1994-03-23 12:00:00"}},
         PairCase{"each pair once", {Gga("120000"), Rmc("120000"), Rmc("120000")}, {"1994-03-23 12:00:00"}},
         PairCase{"fractions ignored", {Gga("120000.900"), Rmc("120001.100")}, {"1994-03-23 12:00:01"}},
         PairCase{"void rmc kept", {Gga("120000"), Rmc("120000", "230394", "V")}, {"1994-03-23 12:00:00"}},
@@ -175,13 +182,19 @@ TEST(NmeaImport, EveryTalkerCounts) {
                                           Rmc("120000", "230394", "A", "4807.038", "N", "01131.000", "E", talker)}));
         EXPECT_EQ(points.size(), 1u);
     }
-    // Proprietary and lower-case names are no GGA or RMC.
-    EXPECT_TRUE(Import(Lines({Nmea("PGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
-                              Rmc("120000")}))
-                    .empty());
-    EXPECT_TRUE(Import(Lines({Nmea("gpGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
-                              Rmc("120000")}))
-                    .empty());
+    // Proprietary and lower-case names are no GGA: the log is one of RMC
+    // alone, whose point has no height.
+    for (const char* gga : {"PGGA", "gpGGA"}) {
+        TNmeaImportStats stats;
+        const auto points =
+            Import(Lines({Nmea(std::string(gga) + ",120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
+                          Rmc("120000")}),
+                   &stats);
+        EXPECT_EQ(stats.Gga, 0u) << gga;
+        EXPECT_TRUE(stats.RmcOnly) << gga;
+        ASSERT_EQ(points.size(), 1u) << gga;
+        EXPECT_EQ(points[0].height, "") << gga;
+    }
 }
 
 TEST(NmeaImport, WrongChecksumSkipsSentenceMissingOneIsRead) {
