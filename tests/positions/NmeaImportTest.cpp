@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,38 @@ TEST(NmeaImport, LongAltitudeTextIsNotCut) {
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].height.size(), 81u);
     EXPECT_DOUBLE_EQ(std::stod(points[0].height), 1e80);
+}
+
+}  // namespace
+
+namespace {
+
+// A file is read in chunks of 4 MB; lines cut by a chunk's end, a CR LF
+// split between two chunks and a byte-order mark read as from memory.
+TEST(NmeaImport, LargeFileReadsLikeTheSameBytesInMemory) {
+    constexpr size_t kChunk = size_t(1) << 22;
+    std::string log = "\xEF\xBB\xBF";
+    for (int i = 0; log.size() < 2 * kChunk + 1000; ++i) {
+        char t[16];
+        std::snprintf(t, sizeof t, "%02d%02d%02d", i / 3600 % 24, i / 60 % 60, i % 60);
+        log += Lines({Gga(t), Rmc(t)});
+        // The CR of this line end is the chunk's last byte, its LF the next chunk's first.
+        if (log.size() < kChunk && log.size() + 200 > kChunk) log += std::string(kChunk - 1 - log.size(), 'x') + "\r\n";
+    }
+    ASSERT_EQ(log.substr(kChunk - 1, 2), "\r\n");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "velmora-nmea-chunks.log";
+    std::ofstream(file, std::ios::binary) << log;
+    TNmeaImportStats fromFile, fromMemory;
+    std::vector<int> reports;
+    const TPosDataTable a = ImportNmeaFile(file.string(), &fromFile, [&](int p) { reports.push_back(p); }, kYear);
+    const TPosDataTable b = ImportNmea(log, &fromMemory, {}, kYear);
+    std::filesystem::remove(file);
+    EXPECT_GT(a.RowCount(), 50000);
+    EXPECT_EQ(WritePosDataTable(a), WritePosDataTable(b));
+    EXPECT_EQ(fromFile.Lines, fromMemory.Lines);
+    EXPECT_EQ(fromFile.Points, fromMemory.Points);
+    EXPECT_EQ(reports.front(), 0);
+    EXPECT_EQ(reports.back(), 100);
 }
 
 }  // namespace
