@@ -15,6 +15,7 @@ packages=(
   proj-bin  # PROJ's "proj": the calibration accuracy test projects its maps with it
   libexpat1-dev  # GPX and KML reading
   gpsbabel  # the GPX/KML export and NMEA import comparisons
+  nettle-dev  # SHA-256 of imported photo files (duplicates)
 )
 
 missing=()

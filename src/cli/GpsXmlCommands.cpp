@@ -28,20 +28,19 @@ int Import(const TCliArgs& a, std::ostream& out, TGpsXmlFormat wanted) {
         if (given->empty()) throw ECliUsage("--name must not be empty");
         name = *given;
     }
-    std::vector<TGpsPoint> points;
+    TCliHome home;
     TGpsXmlStats stats;
     std::string why;
     TGpsXmlFormat format{};
-    if (!ReadGpsXml(ReadWholeFile(file), points, &stats, &why, &format))
-        throw ECliFailure(Quoted(file) + ": " + why + "; nothing stored");
+    std::optional<TPosDataTable> table =
+        ReadGpsXmlFile(file, home.Bf().Translate("Converted Position Data"), &stats, &format, &why);
+    if (!table) throw ECliFailure(Quoted(file) + ": " + why + "; nothing stored");
     if (format != wanted)
         throw ECliFailure(Quoted(file) + " is a " + FormatName(format) + " file, not " + FormatName(wanted) +
                           "; nothing stored");
     TGeoDB geo;
     OpenExisting(db, geo);
-    TCliHome home;
-    TPosDataTable table = GpsPointsTable(points, home.Bf().Translate("Converted Position Data"));
-    const TPosDataSaved saved = SavePosDataEntry(geo, name, std::move(table), home.Bf(), PosDataNow());
+    const TPosDataSaved saved = SavePosDataEntry(geo, name, std::move(*table), home.Bf(), PosDataNow());
     const TGeoDBEntry e = geo.GetEntry(saved.Entry);
     geo.SetDBName("");
     out << "entry: " << saved.Entry << "\n"
@@ -93,13 +92,14 @@ int ExportPhotoPositions(const TCliArgs& a, std::ostream& out, std::ostream&) {
     TGeoDB geo;
     OpenExisting(db, geo);
     const std::vector<int> photos = ChosenPhotos(geo, a.Option("photos").value_or(""));
-    const std::vector<TGpsPoint> points = PhotoPositionPoints(geo, photos);
+    size_t placed = 0;
+    const std::string text = PhotoPositionsAsGpsXml(geo, photos, gpx ? TGpsXmlFormat::Gpx : TGpsXmlFormat::Kml,
+                                                    FileNamePart(file), &placed);
     geo.SetDBName("");
-    const std::string title = std::string(FileNamePart(file));
-    WriteFileReplacing(file, WriteGpsXml(points, title, gpx ? TGpsXmlFormat::Gpx : TGpsXmlFormat::Kml));
+    WriteFileReplacing(file, text);
     out << "written: " << file << "\n"
         << "photos: " << photos.size() << "\n"
-        << "with a position: " << points.size() << "\n";
+        << "with a position: " << placed << "\n";
     return kExitOk;
 }
 

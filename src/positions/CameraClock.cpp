@@ -69,6 +69,37 @@ std::optional<int> ParseZoneOffset(std::string_view text) {
     return seconds;
 }
 
+std::optional<TCameraClock> ParseCameraClock(std::string_view zone, std::string_view syncs, std::string* bad) {
+    auto trim = [](std::string_view t) {
+        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        return t;
+    };
+    TCameraClock clock;
+    zone = trim(zone);
+    if (!zone.empty()) {
+        const std::optional<int> seconds = ParseZoneOffset(zone);
+        if (!seconds) {
+            if (bad) *bad = std::string(zone);
+            return std::nullopt;
+        }
+        clock.ZoneSeconds = *seconds;
+    }
+    while (!syncs.empty()) {
+        const size_t semicolon = syncs.find(';');
+        const std::string_view part = trim(syncs.substr(0, semicolon));
+        syncs = semicolon == std::string_view::npos ? std::string_view() : syncs.substr(semicolon + 1);
+        if (part.empty()) continue;
+        const std::optional<TClockSync> sync = ParseClockSync(part);
+        if (!sync) {
+            if (bad) *bad = std::string(part);
+            return std::nullopt;
+        }
+        clock.Syncs.push_back(*sync);
+    }
+    return clock;
+}
+
 std::vector<std::optional<int>> ZoneSeconds(const std::vector<std::optional<std::string>>& texts) {
     std::vector<std::optional<int>> zones;
     for (const std::optional<std::string>& text : texts)

@@ -111,6 +111,11 @@ struct TCameraClock {
 // "+02:00", "-0530", "+2", "Z" or "UTC" as seconds east of UTC; nullopt when
 // it does not read or lies beyond ±14 hours.
 std::optional<int> ParseZoneOffset(std::string_view text);
+// The positioning window's form of the clock: a zone text (empty: UTC) and
+// sync points "camera@gps" separated by ";" (blanks around them allowed).
+// Nullopt, with the part that does not read in *bad, when one does not.
+std::optional<TCameraClock> ParseCameraClock(std::string_view zone, std::string_view syncs, std::string* bad);
+
 // Zone texts as photos name them (nullopt, or a text that does not read:
 // none), as seconds.
 std::vector<std::optional<int>> ZoneSeconds(const std::vector<std::optional<std::string>>& texts);

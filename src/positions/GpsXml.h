@@ -74,6 +74,16 @@ namespace velmora {
 
 class TGeoDB;
 
+// A GPX or KML file as a position-data table (ReadGpsXml, GpsPointsTable);
+// nullopt with the reason in *error when it does not read. An unreadable
+// file raises EInOutError.
+std::optional<TPosDataTable> ReadGpsXmlFile(const std::string& path, std::string commonHeader,
+                                            TGpsXmlStats* stats = nullptr, TGpsXmlFormat* format = nullptr,
+                                            std::string* error = nullptr);
+
+// KML for a path ending in ".kml" (any case), else GPX.
+TGpsXmlFormat GpsXmlFormatOfPath(const std::string& path);
+
 // One writer for both formats.
 std::string WriteGpsXml(const std::vector<TGpsPoint>& points, std::string_view title, TGpsXmlFormat format);
 
@@ -87,5 +97,8 @@ std::optional<std::string> PosDataEntryAsGpsXml(TGeoDB& db, int entry, TGpsXmlFo
 // named like them, with their altitude when it is not 0. Their capture
 // times are the camera's local clock, not UTC, so no time is written.
 std::vector<TGpsPoint> PhotoPositionPoints(TGeoDB& db, const std::vector<int>& entries);
+// Those waypoints as a GPX or KML document titled `title`; *count: how many.
+std::string PhotoPositionsAsGpsXml(TGeoDB& db, const std::vector<int>& entries, TGpsXmlFormat format,
+                                   std::string_view title, size_t* count = nullptr);
 
 }  // namespace velmora

@@ -35,6 +35,21 @@ TEST(CameraClock, SyncTexts) {
         EXPECT_FALSE(ParseClockSync(bad)) << bad;
 }
 
+TEST(CameraClock, TheWindowsForm) {
+    std::string bad;
+    const std::optional<TCameraClock> clock =
+        ParseCameraClock(" +02:00", "2024-05-01 14:00:15@2024-05-01 12:00:00Z ; ;2024-05-01 16:01:15@2024-05-01 14:00:00",
+                         &bad);
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->ZoneSeconds, 7200);
+    EXPECT_EQ(clock->Syncs.size(), 2u);
+    EXPECT_EQ(ParseCameraClock("", "", &bad)->ZoneSeconds, 0);
+    EXPECT_FALSE(ParseCameraClock("+2h", "", &bad));
+    EXPECT_EQ(bad, "+2h");
+    EXPECT_FALSE(ParseCameraClock("", "2024-05-01 14:00:15@2024-05-01 12:00:00; noon@one", &bad));
+    EXPECT_EQ(bad, "noon@one");
+}
+
 TEST(CameraClock, ZoneAloneAndThePhotosOwnZone) {
     TCameraClock clock;
     clock.ZoneSeconds = 7200;
