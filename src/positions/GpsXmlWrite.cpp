@@ -69,6 +69,17 @@ std::vector<TRun> Runs(const std::vector<TGpsPoint>& points, bool routes) {
     return runs;
 }
 
+// Consecutive runs of the same track (or route) together: one element each.
+std::vector<std::vector<TRun>> ByOwner(const std::vector<TGpsPoint>& points, const std::vector<TRun>& runs) {
+    std::vector<std::vector<TRun>> groups;
+    for (size_t s = 0; s < runs.size(); ++s) {
+        if (s == 0 || TrackOf(points[runs[s - 1].Begin].Part) != TrackOf(points[runs[s].Begin].Part))
+            groups.emplace_back();
+        groups.back().push_back(runs[s]);
+    }
+    return groups;
+}
+
 void GpxPoint(std::string& out, const char* tag, const TGpsPoint& p, const char* indent) {
     out += indent;
     out += "<";
@@ -159,14 +170,14 @@ std::string WriteGpx(const std::vector<TGpsPoint>& points, std::string_view titl
         for (size_t i = run.Begin; i < run.End; ++i) GpxPoint(out, "rtept", points[i], "  ");
         out += " </rte>\n";
     }
-    const std::vector<TRun> segments = Runs(points, false);
-    for (size_t s = 0; s < segments.size(); ++s) {
-        const std::string track = TrackOf(points[segments[s].Begin].Part);
-        if (s == 0 || TrackOf(points[segments[s - 1].Begin].Part) != track) out += " <trk>\n";
-        out += "  <trkseg>\n";
-        for (size_t i = segments[s].Begin; i < segments[s].End; ++i) GpxPoint(out, "trkpt", points[i], "   ");
-        out += "  </trkseg>\n";
-        if (s + 1 == segments.size() || TrackOf(points[segments[s + 1].Begin].Part) != track) out += " </trk>\n";
+    for (const std::vector<TRun>& track : ByOwner(points, Runs(points, false))) {
+        out += " <trk>\n";
+        for (const TRun& segment : track) {
+            out += "  <trkseg>\n";
+            for (size_t i = segment.Begin; i < segment.End; ++i) GpxPoint(out, "trkpt", points[i], "   ");
+            out += "  </trkseg>\n";
+        }
+        out += " </trk>\n";
     }
     out += "</gpx>\n";
     return out;
@@ -188,15 +199,11 @@ std::string WriteKml(const std::vector<TGpsPoint>& points, std::string_view titl
     std::vector<TRun> runs = Runs(points, true);
     const std::vector<TRun> tracks = Runs(points, false);
     runs.insert(runs.end(), tracks.begin(), tracks.end());
-    for (size_t s = 0; s < runs.size(); ++s) {
-        const std::string owner = TrackOf(points[runs[s].Begin].Part);
-        const bool first = s == 0 || TrackOf(points[runs[s - 1].Begin].Part) != owner;
-        const bool last = s + 1 == runs.size() || TrackOf(points[runs[s + 1].Begin].Part) != owner;
-        if (first)
-            out += "<Placemark><name>" + Escaped(owner.empty() ? std::string(title) : owner) +
-                   "</name>\n <MultiGeometry>\n";
-        KmlSegment(out, points, runs[s]);
-        if (last) out += " </MultiGeometry>\n</Placemark>\n";
+    for (const std::vector<TRun>& owner : ByOwner(points, runs)) {
+        const std::string name = TrackOf(points[owner.front().Begin].Part);
+        out += "<Placemark><name>" + Escaped(name.empty() ? std::string(title) : name) + "</name>\n <MultiGeometry>\n";
+        for (const TRun& segment : owner) KmlSegment(out, points, segment);
+        out += " </MultiGeometry>\n</Placemark>\n";
     }
     out += "</Document>\n</kml>\n";
     return out;
