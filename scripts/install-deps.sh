@@ -16,6 +16,7 @@ packages=(
   libexpat1-dev  # GPX and KML reading
   gpsbabel  # the GPX/KML export and NMEA import comparisons
   nettle-dev  # SHA-256 of imported photo files (duplicates)
+  libexiv2-dev  # positions written into exported photos (src/exiv)
 )
 
 missing=()
