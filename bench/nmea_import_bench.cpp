@@ -5,8 +5,13 @@
 //
 //   TZ=UTC gpsbabel -t -i nmea -f LOG -o unicsv -F OUT
 //
-// (TZ=UTC: without it gpsbabel is several times slower). For a developer
-// machine, not installed by the project: apt-get install -y gpsbabel
+// (TZ=UTC: without it gpsbabel is several times slower). gpsbabel comes with
+// scripts/install-deps.sh.
+//
+// End to end it then runs "velmora-cli posdata import-nmea" on a fresh
+// database (the CLI path: reading, parsing, the table's stored form, the
+// bounding box and the store) beside the same gpsbabel command, and times
+// those steps in-process too, so that the slow one shows.
 //
 // The log is generated once into --dir and reused when present: one fix per
 // second as receivers write them (GGA, GSA, RMC), a slow random walk that
@@ -19,10 +24,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include "BenchSupport.h"
+#include "KVL_GeoDB.h"
+#include "PosDataEntry.h"
+#include "TBabelfish2000.h"
 #include "NmeaImport.h"
 #include "PosDataTable.h"
 
@@ -87,6 +96,50 @@ bool GenerateLog(const std::string& path, uint64_t bytes) {
     return true;
 }
 
+// The steps of storing the table as the import command does, each timed.
+void StoreSteps(const std::string& dir, const velmora::TPosDataTable& table) {
+    fs::remove_all(dir + "steps");
+    fs::create_directories(dir + "steps");
+    const std::string db = dir + "steps/bench";
+    velmora::TBabelfish2000 bf("velmora");
+    // The column headers are recognised through the language file.
+    std::ifstream language(fs::path(VELMORA_SOURCE_DIR) / "data" / "velmora.language.english", std::ios::binary);
+    bf.LoadTranslations(std::string(std::istreambuf_iterator<char>(language), {}));
+    auto start = Clock::now();
+    const velmora::TPosDataBounds bounds = velmora::PosDataBounds(table, bf);
+    const double boundsSeconds = Seconds(start);
+    velmora::TGeoDB geo;
+    geo.SetDBName(db);
+    start = Clock::now();
+    velmora::SavePosDataEntry(geo, "track", table, bf, 0);
+    const double saveSeconds = Seconds(start);
+    geo.SetDBName("");
+    std::printf("velmora: bounding box %.2f s (%d points); SavePosDataEntry in all %.2f s\n", boundsSeconds,
+                bounds.Points, saveSeconds);
+}
+
+// "velmora-cli posdata import-nmea" into a fresh database: wall seconds,
+// 0 when it failed; *cpu its CPU seconds.
+double CliImport(const std::string& dir, const std::string& log, double* cpu) {
+    fs::remove_all(dir + "cli");
+    fs::create_directories(dir + "cli");
+    const std::string db = dir + "cli/bench";
+    const std::string cli = VELMORA_CLI;
+    if (std::system((Quoted(cli) + " db create " + Quoted(db) + " >/dev/null").c_str()) != 0) return 0;
+    const std::string command = Quoted(cli) + " posdata import-nmea " + Quoted(db) + " " + Quoted(log) + " >" +
+                                Quoted(dir + "cli.out") + " 2>&1";
+    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
+    const auto start = Clock::now();
+    const int rc = std::system(command.c_str());
+    const double seconds = Seconds(start);
+    *cpu = CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    if (rc != 0) {
+        std::printf("velmora-cli: failed (see %scli.out)\n", dir.c_str());
+        return 0;
+    }
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,9 +199,16 @@ int main(int argc, char** argv) {
         std::printf("velmora:  peak memory (VmHWM) %.1f MB after parsing, %.1f MB in all = %.2f x the log\n",
                     parsePeak, PeakMb(), PeakMb() / mb);
 
+        StoreSteps(dir, table);
+        double cliCpu = 0;
+        const double cliSeconds = CliImport(dir, log, &cliCpu);
+        if (cliSeconds > 0)
+            std::printf("velmora-cli posdata import-nmea: %8.1f MB/s, %.2f s, CPU %.2f s\n", mb / cliSeconds, cliSeconds,
+                        cliCpu);
+
         if (!peers) return 0;
         if (!OnPath("gpsbabel")) {
-            std::printf("gpsbabel: not on PATH, skipped (apt-get install -y gpsbabel)\n");
+            std::printf("gpsbabel: not on PATH, skipped (scripts/install-deps.sh installs it)\n");
             return 0;
         }
         const std::string out = dir + "gpsbabel.csv";
@@ -162,8 +222,13 @@ int main(int argc, char** argv) {
             std::printf("gpsbabel: failed (see %sgpsbabel.log)\n", dir.c_str());
             return 0;
         }
-        std::printf("gpsbabel: %8.1f MB/s, CPU %.2f s\n", mb / peerSeconds, CpuSeconds(RUSAGE_CHILDREN) - childCpu);
-        std::printf("\nvelmora / gpsbabel: %.2fx by wall time (target >= 3x)\n", peerSeconds / total);
+        const double peerCpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu;
+        std::printf("gpsbabel: %8.1f MB/s, %.2f s, CPU %.2f s\n", mb / peerSeconds, peerSeconds, peerCpu);
+        std::printf("\nvelmora / gpsbabel: %.2fx by wall time, parse and stored form\n", peerSeconds / total);
+        if (cliSeconds > 0)
+            std::printf("velmora-cli / gpsbabel: %.2fx by wall time, %.2fx by CPU time, end to end into the database "
+                        "(target >= 3x)\n",
+                        peerSeconds / cliSeconds, peerCpu / cliCpu);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "nmea_import_bench: %s\n", e.what());
         return 1;

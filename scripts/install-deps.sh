@@ -13,6 +13,10 @@ packages=(
   ccache
   libimage-exiftool-perl
   proj-bin  # PROJ's "proj": the calibration accuracy test projects its maps with it
+  libexpat1-dev  # GPX and KML reading
+  gpsbabel  # the GPX/KML export and NMEA import comparisons
+  nettle-dev  # SHA-256 of imported photo files (duplicates)
+  libexiv2-dev  # positions written into exported photos (src/exiv)
 )
 
 missing=()

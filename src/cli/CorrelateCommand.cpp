@@ -26,20 +26,24 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const bool search = a.Flag("search");
     if (search && a.Option("shift")) throw ECliUsage("--search and --shift exclude each other");
     const double shiftMinutes = MinutesOption(a);
+    const TCameraClock clock = CameraClockFromOptions(a);
     TCliHome home;
     TGeoDB geo;
     OpenExisting(db, geo);
     const std::vector<TTrackPoint> track = TrackFromTable(LoadTimedTrack(geo, *trackName, home.Bf()), home.Bf());
     std::vector<std::string> names;
-    std::vector<double> times;
-    for (int n : ChosenPhotos(geo, a.Option("photos").value_or(""))) {
-        const TGeoDBEntry e = geo.GetEntry(n);
+    std::vector<double> times, utc;
+    const std::vector<int> photos = ChosenPhotos(geo, a.Option("photos").value_or(""));
+    const std::vector<std::optional<int>> zones = PhotoZonesFromOptions(a, geo, photos);
+    for (size_t k = 0; k < photos.size(); ++k) {
+        const TGeoDBEntry e = geo.GetEntry(photos[k]);
         names.push_back(e.Name);
         times.push_back(e.DateTime);
+        utc.push_back(clock.ToUtc(e.DateTime, zones[k]));
     }
     std::vector<double> pointTimes;
     for (const TTrackPoint& p : track) pointTimes.push_back(p.Time);
-    const TTimeCorrelation r = CorrelateTimes(pointTimes, ShiftPhotoTimes(times, shiftMinutes), search);
+    const TTimeCorrelation r = CorrelateTimes(pointTimes, ShiftPhotoTimes(utc, shiftMinutes), search);
     if (!r.SlotsMatch) throw ECliFailure(home.Bf().Translate("MSG_TIMESLOTS_DONOTMATCH"));
 
     // The lag and score first, then one line a photo: the point's row, as
@@ -71,10 +75,8 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     return kExitOk;
 }
 
-}  // namespace
-
-const TCliGroup& CorrelateCommandGroup() {
-    static const TCliGroup group{
+TCliGroup MakeGroup() {
+    TCliGroup group{
         "correlate",
         "Find the camera's clock offset from the time stamps and match photos to track points.",
         "",
@@ -91,8 +93,18 @@ const TCliGroup& CorrelateCommandGroup() {
           "none), name, capture time, and the point's time, latitude and longitude, or\n"
           "\"cannot assign\". Nothing is written without --assign, which\n"
           "gives the matched photos the point's latitude and longitude (their altitude\n"
-          "stays) and says how many positions it replaced.\n",
+          "stays) and says how many positions it replaced. The clock options below make\n"
+          "the photo times UTC before --shift or the search moves them.\n" +
+              std::string(kCameraClockHelp),
           Run}}};
+    for (TCliOption& o : CameraClockOptions()) group.Commands[0].Options.push_back(std::move(o));
+    return group;
+}
+
+}  // namespace
+
+const TCliGroup& CorrelateCommandGroup() {
+    static const TCliGroup group = MakeGroup();
     return group;
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "CliDatabase.h"
+#include "ExivGps.h"
+#include "PhotoPositions.h"
 #include "CliHome.h"
 #include "CliPrompt.h"
 #include "DatabaseAdmin.h"
@@ -214,6 +216,26 @@ int New(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
+// A photo's position written into its exported file's EXIF GPS tags, or
+// into an XMP sidecar FILE.xmp beside it. False for a document that is no
+// photo or has no position, and when writing fails (said on `err`).
+bool ExportedPhotoPosition(const TGeoDBEntry& e, const std::string& file, bool sidecar, std::ostream& out,
+                           std::ostream& err) {
+    if (e.Tag != btPhoto || HasNoPosition(e)) return false;
+    TGpsTags tags;
+    tags.Lat = e.LowLat;
+    tags.Long = e.LowLong;
+    if (e.Altitude != 0) tags.Altitude = e.Altitude;
+    std::string why;
+    const std::string target = sidecar ? file + ".xmp" : file;
+    if (!(sidecar ? WriteXmpSidecarGps(target, tags, &why) : WriteExifGps(target, tags, &why))) {
+        err << CliMessagePrefix("db export") << "no position written into " << target << ": " << why << "\n";
+        return false;
+    }
+    out << "position: " << target << "\n";
+    return true;
+}
+
 int Export(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const std::string& folderArg = a.Positionals[1];
@@ -223,6 +245,8 @@ int Export(const TCliArgs& a, std::ostream& out, std::ostream& err) {
         throw ECliUsage("--kind needs a document kind from 0 to " + std::to_string(kBlobTypeCount - 1) +
                         ", not " + Quoted(*k));
     const std::string pattern = a.Option("pattern").value_or("");
+    const std::optional<std::string> gps = a.Option("gps");
+    if (gps && *gps != "exif" && *gps != "xmp") throw ECliUsage("--gps must be exif or xmp, not " + Quoted(*gps));
     {
         TGrep grep;
         grep.SetStopOnError(false);
@@ -284,15 +308,17 @@ int Export(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     TCliSelect select;
     TDatabaseAdmin admin(TAdminContext{
         geo, prompt, select, home.Bf(), home.Store(), home.Dir(), {}, &flagNames, VELMORA_VERSION, {}});
-    int exported = 0;
+    int exported = 0, positioned = 0;
     for (const TTarget& t : targets) {
         if (!admin.ExportEntry(t.Entry, folder)) continue;
         ++exported;
         out << "file: " << t.File << "\n"
             << "meta: " << t.Meta << "\n";
+        if (gps && ExportedPhotoPosition(geo.GetEntry(t.Entry), t.File, *gps == "xmp", out, err)) ++positioned;
     }
     geo.SetDBName("");
     out << "exported: " << exported << "\n";
+    if (gps) out << "positions written: " << positioned << "\n";
     return kExitOk;
 }
 
@@ -426,7 +452,7 @@ TCliGroup MakeDbGroup() {
          Delete},
         {"export",
          {"DB", "DIR"},
-         {{"kind", "N"}, {"pattern", "P"}},
+         {{"kind", "N"}, {"pattern", "P"}, {"gps", "exif|xmp"}},
          "write documents and their metadata files into the folder DIR",
          "Exports the documents of kind N (3, photos, by default; 0 every document)\n"
          "whose name contains the pattern P (ignoring case; every name by default).\n"
@@ -434,7 +460,11 @@ TCliGroup MakeDbGroup() {
          "with NAME_tvmeta.xml beside it (NAME cut at its first dot); files of these\n"
          "names are replaced; two documents that would give the same file are refused.\n"
          "Prints \"file:\" and \"meta:\" per document, then \"exported:\" with their\n"
-         "number.\n",
+         "number.\n"
+         "--gps exif writes each exported photo's position (and altitude, when not 0)\n"
+         "into the file's EXIF GPS tags, every other tag kept; --gps xmp writes it into\n"
+         "an XMP sidecar FILE.xmp instead. A \"position:\" line names each file written,\n"
+         "\"positions written:\" ends the summary.\n",
          Export},
         {"compact",
          {"DB"},

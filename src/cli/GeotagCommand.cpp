@@ -27,6 +27,7 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     if (!track) throw ECliUsage("--track NAME is required");
     const std::string& trackName = *track;
     const int shift = SecondsOption(a, "shift", 0);
+    CameraClockFromOptions(a);  // bad options stop before the database opens
     const int tolerance = SecondsOption(a, "tolerance", TTrackPositioning::kDefaultTolerance);
     TCliHome home;
     TGeoDB geo;
@@ -36,6 +37,8 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
 
     TTrackPositioning session;
     session.SetPhotos(geo, photos);
+    session.SetClock(CameraClockFromOptions(a));
+    session.SetPhotoZones(PhotoZonesFromOptions(a, geo, photos));
     session.SetTrack(std::move(table), home.Bf());
     session.SetShift(shift);
     session.SetTolerance(tolerance);
@@ -66,10 +69,8 @@ int Run(const TCliArgs& a, std::ostream& out, std::ostream&) {
     return kExitOk;
 }
 
-}  // namespace
-
-const TCliGroup& GeotagCommandGroup() {
-    static const TCliGroup group{
+TCliGroup MakeGroup() {
+    TCliGroup group{
         "geotag",
         "Give photos the positions of a stored track (velmora-cli geotag DB --track NAME).",
         "",
@@ -89,8 +90,18 @@ const TCliGroup& GeotagCommandGroup() {
           "them. --altitude writes the track's height too when it has one. One line a\n"
           "photo: name, capture time, latitude and longitude or why it got none; then a\n"
           "summary. --dry-run writes nothing. Positions photos already have are\n"
-          "replaced; the summary says how many.\n",
+          "replaced; the summary says how many. --shift is added after the clock\n"
+          "options below have made the photo times UTC.\n" +
+              std::string(kCameraClockHelp),
           Run}}};
+    for (TCliOption& o : CameraClockOptions()) group.Commands[0].Options.push_back(std::move(o));
+    return group;
+}
+
+}  // namespace
+
+const TCliGroup& GeotagCommandGroup() {
+    static const TCliGroup group = MakeGroup();
     return group;
 }
 

@@ -10,8 +10,10 @@
 
 #include "CliDatabase.h"
 #include "CliWorkFolder.h"
+#include "GpsXmlCommands.h"
 #include "KVL_GeoDB.h"
 #include "PhotoDates.h"
+#include "PhotoDuplicates.h"
 #include "PhotoImport.h"
 #include "PhotoImportList.h"
 #include "PhotoInfoCommands.h"
@@ -77,9 +79,14 @@ int Import(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     TPhotoProgress progress;
     progress.OnStep = [&](int percent, const std::string& name) { err << percent << "% " << name << "\n"; };
     std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
-    const TPhotoImportReport report = ImportPhotosWithThumbnails(geo, rows, options, work.Path(), records, progress);
+    const bool skipDuplicates = a.Flag("skip-duplicates");
+    const TPhotoImportWithHashes done = ImportPhotosCheckingDuplicates(
+        geo, rows, options, work.Path(), records, [&](const TDuplicateCheck&) { return skipDuplicates; }, progress);
+    const TPhotoImportReport& report = done.Report;
     const TImportResult& result = report.Import;
     geo.SetDBName("");
+    for (size_t k = 0; k < done.Skipped.size(); ++k)
+        out << "skipped duplicate: " << done.Skipped[k].Path() << " (the same as " << done.SkippedAs[k] << ")\n";
     out << "imported: " << result.Imported << "\n"
         << "thumbnails made: " << report.Thumbnails.Made << "\n";
     for (const std::string& name : report.Thumbnails.Failed) out << "no thumbnail: " << name << "\n";
@@ -138,7 +145,12 @@ TCliGroup MakePhotoGroup() {
     g.Commands = {
         {"import",
          {"DB", "FILES..."},
-         {{"scaled", "PIXELS"}, {"originals", ""}, {"naming", "RULE"}, {"prefix", "P"}, {"counter", "N"}},
+         {{"scaled", "PIXELS"},
+          {"originals", ""},
+          {"naming", "RULE"},
+          {"prefix", "P"},
+          {"counter", "N"},
+          {"skip-duplicates", ""}},
          "import photos and make their thumbnails",
          "The files are imported in the order of their names, as they are or, with\n"
          "--scaled, as JPEG copies whose longer edge is at most PIXELS (600, 800,\n"
@@ -151,7 +163,11 @@ TCliGroup MakePhotoGroup() {
          "of the new photos are made and the thumbnail index is saved.\n"
          "Prints \"imported:\" and \"thumbnails made:\". A file that can't be scaled\n"
          "stops the import: the photos before it stay imported, \"stopped at:\" names\n"
-         "the file, the reason goes to standard error and the exit status is 2.\n",
+         "the file, the reason goes to standard error and the exit status is 2.\n"
+         "Each imported file's content hash (SHA-256) is kept in the database's\n"
+         "catalogue; with --skip-duplicates a file whose content a photo of the\n"
+         "database (or an earlier file of the list) already has is not imported and\n"
+         "is listed as \"skipped duplicate: FILE (the same as NAME)\".\n",
          Import},
         {"dates-from-exif",
          {"DB", "FILES..."},
@@ -179,6 +195,7 @@ TCliGroup MakePhotoGroup() {
          RefreshIndex},
         PhotoNeighboursCommand(),
         PhotoExifCommand(),
+        PhotoExportPositionsCommand(),
     };
     return g;
 }

@@ -9,6 +9,7 @@
 #include "CliHome.h"
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
+#include "GpsXmlCommands.h"
 #include "GeoDBTypes.h"
 #include "ImportFilter.h"
 #include "ImportFilterEntry.h"
@@ -298,6 +299,7 @@ TCliGroup MakePosDataGroup() {
          "--csv the cells are separated by commas and quoted when needed.\n",
          ShowCmd},
     };
+    for (TCliCommand& c : PosDataGpsXmlCommands()) g.Commands.push_back(std::move(c));
     return g;
 }
 

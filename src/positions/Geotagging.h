@@ -5,6 +5,7 @@
 // nearest in time. No window here.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,42 @@ int WritePhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes);
 // AssignPhotoPosition and reports (MSG_POSITIONS_ASSIGNED). Returns the
 // number of photo entries written.
 int AssignPhotoFixes(TGeoDB& db, const std::vector<TPhotoFix>& fixes, IPrompt& prompt, TBabelfish2000& bf);
+
+// The camera's clock against UTC. Track times are UTC; photo times are the
+// camera's local clock. A photo's UTC is its time less the zone (the photo's
+// own zone when it names one, else ZoneSeconds). Synchronisation points
+// (photos of the GPS display: the camera time and the UTC the display
+// showed) correct the clock further: each gives the correction UTC -
+// (camera time - ZoneSeconds); one is used as it is, between two the
+// correction is interpolated linearly along the photo's UTC and beyond the
+// outermost ones extrapolated from the nearest two (a clock that drifts at
+// a steady rate; exiftool's -geosync does the same).
+struct TClockSync {
+    double Camera = 0;  // day count, camera clock
+    double Utc = 0;     // day count, the GPS time shown
+};
+struct TCameraClock {
+    int ZoneSeconds = 0;  // east of UTC positive: +02:00 is 7200
+    std::vector<TClockSync> Syncs;
+    // The UTC of camera time `cameraTime` (day counts).
+    double ToUtc(double cameraTime, std::optional<int> photoZoneSeconds = std::nullopt) const;
+};
+
+// "+02:00", "-0530", "+2", "Z" or "UTC" as seconds east of UTC; nullopt when
+// it does not read or lies beyond ±14 hours.
+std::optional<int> ParseZoneOffset(std::string_view text);
+// The positioning window's form of the clock: a zone text (empty: UTC) and
+// sync points "camera@gps" separated by ";" (blanks around them allowed).
+// Nullopt, with the part that does not read in *bad, when one does not.
+std::optional<TCameraClock> ParseCameraClock(std::string_view zone, std::string_view syncs, std::string* bad);
+
+// Zone texts as photos name them (nullopt, or a text that does not read:
+// none), as seconds.
+std::vector<std::optional<int>> ZoneSeconds(const std::vector<std::optional<std::string>>& texts);
+// "camera@gps": two times "yyyy-MM-dd HH:mm:ss" (or EXIF's "yyyy:MM:dd"),
+// the camera's without a zone, the GPS time UTC unless it names its zone
+// ("...Z", "...+01:00"). Nullopt when either does not read.
+std::optional<TClockSync> ParseClockSync(std::string_view text);
 
 // The clock-offset search and nearest-point matching.
 struct TTimeCorrelation {

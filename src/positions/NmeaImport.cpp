@@ -1,5 +1,6 @@
 #include "NmeaImport.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -7,7 +8,9 @@
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "FileSystem.h"
 #include "GeoDBTypes.h"
 #include "KVL_Math1.h"
 #include "OleDate.h"
@@ -205,6 +208,7 @@ private:
         const std::string_view type = s.substr(3, 3);
         const bool gga = type == "GGA";
         if (!gga && type != "RMC") return;
+        sawGga_ = sawGga_ || gga;
         if (!CheckAndStrip(s)) {
             ++stats_.BadChecksum;
             return;
@@ -242,12 +246,17 @@ private:
         double dt = 0;
         const std::string_view date = Trim(f[9]);
         // An empty date would let the time digits be read as a date.
-        if (!date.empty() && ScanNmeaTime(date, Trim(f[1]), year_, dt)) {
+        const bool timed = !date.empty() && ScanNmeaTime(date, Trim(f[1]), year_, dt);
+        if (timed) {
             rmcDateTime_ = dt;
             haveRmc_ = true;
         }
         rmcLat_ = lat;
         rmcLong_ = lon;
+        // Kept aside until the end shows whether the log has any GGA at all.
+        const std::string_view status = Trim(f[2]);
+        if (!sawGga_ && timed && status == "A")
+            rmcOnly_.push_back({dt, lat, lon});
     }
 
     void Pair() {
@@ -255,6 +264,11 @@ private:
         long d = std::labs(SecondOfDay(rmcDateTime_) - ggaSecond_);
         if (d > kSecondsPerDay / 2) d = kSecondsPerDay - d;  // the pair straddles midnight
         if (d > kPairSeconds) return;
+        AddPoint(rmcDateTime_, rmcLat_, rmcLong_, &ggaAlt_);
+        haveGga_ = haveRmc_ = false;
+    }
+
+    void AddPoint(double dateTime, double lat, double lon, const double* alt) {
         const int row = table_.AddRow();
         char num[16];
         const auto r = std::to_chars(num, num + sizeof num, row);
@@ -262,22 +276,36 @@ private:
         std::string& cell = table_.Cell(1, row);
         cell.assign(digits < 4 ? 4 - digits : 0, '0');
         cell.append(num, digits);
-        AppendFixed(table_.Cell(2, row), rmcLat_, 6);
-        AppendFixed(table_.Cell(3, row), rmcLong_, 6);
-        AppendFixed(table_.Cell(4, row), std::round(ggaAlt_), 0);
-        FormatDateTime(table_.Cell(5, row), rmcDateTime_);
+        AppendFixed(table_.Cell(2, row), lat, 6);
+        AppendFixed(table_.Cell(3, row), lon, 6);
+        if (alt) AppendFixed(table_.Cell(4, row), std::round(*alt), 0);
+        FormatDateTime(table_.Cell(5, row), dateTime);
         table_.Cell(6, row) = "1";
         ++stats_.Points;
-        haveGga_ = haveRmc_ = false;
     }
+
+public:
+    // A log without a single GGA: every valid RMC is a point without height.
+    void Finish() {
+        if (sawGga_) return;
+        for (const TRmcFix& fix : rmcOnly_) AddPoint(fix.DateTime, fix.Lat, fix.Long, nullptr);
+        stats_.RmcOnly = !rmcOnly_.empty();
+    }
+
+private:
+    struct TRmcFix {
+        double DateTime, Lat, Long;
+    };
 
     TPosDataTable& table_;
     TNmeaImportStats& stats_;
     int year_;
     bool haveGga_ = false, haveRmc_ = false;
+    bool sawGga_ = false;  // any GGA sentence, even one with a bad checksum
     long ggaSecond_ = 0;
     double ggaAlt_ = 0;
     double rmcDateTime_ = 0, rmcLat_ = 0, rmcLong_ = 0;
+    std::vector<TRmcFix> rmcOnly_;
 };
 
 // Position of the first CR or LF at or after `pos` (the text's size if none).
@@ -333,6 +361,36 @@ std::string DecodeNmeaText(std::string_view bytes, bool* wasUtf16) {
     return out;
 }
 
+namespace {
+
+TPosDataTable NewNmeaTable() {
+    TPosDataTable table;
+    table.CommonHeader = "Converted Position Data";
+    for (const char* h : {"###", "Latitude", "Longitude", "Height", "Time", "Symbol"}) table.AddColumn(h);
+    return table;
+}
+
+// Feeds the lines from `pos` on to the reader until `limit` is passed and
+// returns the position after the last line fed. Unless `final`, a line cut
+// by the end of the text, or a CR there that may have its LF still to come,
+// waits for more text.
+size_t FeedLines(TNmeaReader& reader, TNmeaImportStats& stats, std::string_view text, size_t pos, size_t limit,
+                 bool final) {
+    while (pos < text.size() && pos < limit) {
+        const size_t eol = LineEnd(text, pos);
+        if (!final && (eol == text.size() || (text[eol] == '\r' && eol + 1 == text.size()))) break;
+        reader.Line(text.substr(pos, eol - pos));
+        ++stats.Lines;
+        // CR LF is one line end; a lone CR or LF is one too.
+        pos = eol + (eol + 1 < text.size() && text[eol] == '\r' && text[eol + 1] == '\n' ? 2 : 1);
+    }
+    return pos;
+}
+
+constexpr size_t kFileChunk = size_t(1) << 22;
+
+}  // namespace
+
 TPosDataTable ImportNmea(std::string_view bytes, TNmeaImportStats* statsOut, const TNmeaProgress& progress,
                          int currentYear) {
     TNmeaImportStats stats;
@@ -346,35 +404,56 @@ TPosDataTable ImportNmea(std::string_view bytes, TNmeaImportStats* statsOut, con
         text.remove_prefix(3);
     }
 
-    TPosDataTable table;
-    table.CommonHeader = "Converted Position Data";
-    for (const char* h : {"###", "Latitude", "Longitude", "Height", "Time", "Symbol"}) table.AddColumn(h);
-
+    TPosDataTable table = NewNmeaTable();
     TNmeaReader reader(table, stats, currentYear > 0 ? currentYear : ClockYear());
-    const size_t step = text.size() / 100 + 1;
-    size_t nextReport = step;
     if (progress) progress(0);
+    const size_t step = text.size() / 100 + 1;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t eol = LineEnd(text, pos);
-        reader.Line(text.substr(pos, eol - pos));
-        ++stats.Lines;
-        // CR LF is one line end; a lone CR or LF is one too.
-        pos = eol + (eol + 1 < text.size() && text[eol] == '\r' && text[eol + 1] == '\n' ? 2 : 1);
-        if (progress && pos >= nextReport) {
-            progress(static_cast<int>(std::min<size_t>(100, pos * 100 / text.size())));
-            nextReport = pos + step;
-        }
+        pos = FeedLines(reader, stats, text, pos, pos + step, true);
+        if (progress) progress(static_cast<int>(std::min<size_t>(100, pos * 100 / text.size())));
     }
+    reader.Finish();
     if (progress) progress(100);
     if (statsOut) *statsOut = stats;
     return table;
 }
 
-TPosDataTable ImportNmeaFile(const std::string& path, TNmeaImportStats* stats, const TNmeaProgress& progress,
+TPosDataTable ImportNmeaFile(const std::string& path, TNmeaImportStats* statsOut, const TNmeaProgress& progress,
                              int currentYear) {
-    const std::string bytes = ReadWholeFile(path);
-    return ImportNmea(bytes, stats, progress, currentYear);
+    auto file = DefaultFileSystem().Open(path, TOpenMode::omRead);
+    const uint64_t size = file->Size();
+    std::string buffer(static_cast<size_t>(std::min<uint64_t>(size, 4)), '\0');
+    buffer.resize(file->Read(0, buffer.data(), buffer.size()));
+    // UTF-16 is decoded whole; anything else is read in chunks, so that a
+    // large log never sits in memory beside its table.
+    if (LooksLikeUtf16(buffer)) return ImportNmea(ReadWholeFile(path), statsOut, progress, currentYear);
+
+    TNmeaImportStats stats;
+    TPosDataTable table = NewNmeaTable();
+    TNmeaReader reader(table, stats, currentYear > 0 ? currentYear : ClockYear());
+    if (progress) progress(0);
+    buffer.clear();
+    uint64_t offset = 0;
+    bool first = true;
+    for (;;) {
+        const size_t kept = buffer.size();
+        buffer.resize(kept + kFileChunk);
+        const size_t got = file->Read(offset, buffer.data() + kept, kFileChunk);
+        buffer.resize(kept + got);
+        offset += got;
+        const bool final = got == 0;
+        if (first && buffer.compare(0, 3, "\xEF\xBB\xBF") == 0) buffer.erase(0, 3);
+        first = false;
+        const size_t used = FeedLines(reader, stats, buffer, 0, std::string_view::npos, final);
+        buffer.erase(0, used);
+        if (final) break;
+        if (progress && size > 0) progress(static_cast<int>(std::min<uint64_t>(100, offset * 100 / size)));
+    }
+    reader.Finish();
+    if (progress) progress(100);
+    if (statsOut) *statsOut = stats;
+    return table;
 }
 
 }  // namespace velmora

@@ -22,6 +22,10 @@
 // - After each GGA or RMC, a GGA and an RMC read since the last point whose
 //   times of day lie within 1.001 s of each other (across midnight too) give
 //   one point: RMC position and date-time, GGA altitude, symbol "1".
+// - A log without any GGA sentence (simple loggers write RMC alone; a GGA
+//   with a bad checksum still counts as one): each
+//   RMC with status "A" whose position, date and time read is a point
+//   without height. A log with GGA but no RMC gives no points.
 // Input may be ASCII, UTF-8 or UTF-16 with a byte-order mark (LE or BE);
 // UTF-16 without a mark is recognised by its zero bytes.
 #include <cstddef>
@@ -40,6 +44,7 @@ struct TNmeaImportStats {
     size_t BadChecksum = 0;  // GGA and RMC sentences skipped for their checksum
     size_t Points = 0;       // points appended
     bool Utf16 = false;      // the input was UTF-16
+    bool RmcOnly = false;    // no GGA: the points came from RMC alone
 };
 
 // Called with 0..100 as the input is read.

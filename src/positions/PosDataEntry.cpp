@@ -59,9 +59,10 @@ TPosDataSaved SavePosDataEntry(TGeoDB& db, std::string_view name, TPosDataTable 
     saved.Rows = table.RowCount();
     saved.Bounds = PosDataBounds(table, translator);
 
-    const std::string bytes = WritePosDataTable(table);
     TMemoryStream stream;
-    stream.Data.assign(bytes.begin(), bytes.end());
+    // Straight into the store's buffer: a copy of a large track's text cost
+    // as much as writing it.
+    WritePosDataTable(table, stream.Data);
     TEntryFields fields;
     fields.Tag = btPositionData;
     fields.DateTime = dateTime;

@@ -56,13 +56,39 @@ void TPosDataTable::Clear() {
 
 namespace {
 
-void AppendInt(std::string& out, long long v) {
+// A byte vector that takes text the way std::string does, so that the
+// stored form goes straight into a store's buffer.
+class TByteSink {
+public:
+    explicit TByteSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    TByteSink& operator+=(std::string_view s) {
+        append(s.data(), s.data() + s.size());
+        return *this;
+    }
+    TByteSink& operator+=(char c) {
+        bytes_.push_back(static_cast<uint8_t>(c));
+        return *this;
+    }
+    void append(const char* begin, const char* end) {
+        bytes_.insert(bytes_.end(), reinterpret_cast<const uint8_t*>(begin), reinterpret_cast<const uint8_t*>(end));
+    }
+    void append(std::string_view s) { *this += s; }
+    void reserve(size_t n) { bytes_.reserve(n); }
+    size_t size() const { return bytes_.size(); }
+
+private:
+    std::vector<uint8_t>& bytes_;
+};
+
+template <class TOut>
+void AppendInt(TOut& out, long long v) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
 
-void AppendElement(std::string& out, std::string_view name, std::string_view value) {
+template <class TOut>
+void AppendElement(TOut& out, std::string_view name, std::string_view value) {
     out += '<';
     out += name;
     out += '>';
@@ -106,9 +132,8 @@ std::string EscapeHeader(std::string_view text) {
     return out;
 }
 
-}  // namespace
-
-void WritePosDataTable(const TPosDataTable& t, std::string& out) {
+template <class TOut>
+void WriteTable(const TPosDataTable& t, TOut& out) {
     const int m = t.ColCount();
     const int n = t.RowCount();
     // Sized in one pass so that a large table is never copied while it grows.
@@ -170,6 +195,15 @@ void WritePosDataTable(const TPosDataTable& t, std::string& out) {
         }
     }
     out += "</replist>\r\n";
+}
+
+}  // namespace
+
+void WritePosDataTable(const TPosDataTable& table, std::string& out) { WriteTable(table, out); }
+
+void WritePosDataTable(const TPosDataTable& table, std::vector<uint8_t>& out) {
+    TByteSink sink(out);
+    WriteTable(table, sink);
 }
 
 std::string WritePosDataTable(const TPosDataTable& table) {

@@ -24,6 +24,7 @@
 //   <cell ix="4" iy="1" checked="">text</cell>         a ticked check-box cell
 //   </replist>
 // Cell texts, headers, formats and the comment are written as they are.
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -88,6 +89,7 @@ private:
 // The stored form above, byte for byte.
 std::string WritePosDataTable(const TPosDataTable& table);
 void WritePosDataTable(const TPosDataTable& table, std::string& out);
+void WritePosDataTable(const TPosDataTable& table, std::vector<uint8_t>& out);
 
 // True when a line holds both "<replist" and "kvlcsuite" (any case): the test
 // by which XML position-data files are accepted; the identifier is not checked.

@@ -11,8 +11,12 @@ void TTrackPositioning::SetPhotos(TGeoDB& db, const std::vector<int>& entries) {
     for (int n : entries) {
         if (!db.IsOpen() || n < 1 || n > db.NumEntries()) continue;
         const TGeoDBEntry e = db.GetEntry(n);
-        photos_.push_back({e.Name, e.DateTime, 0});
+        photos_.push_back({e.Name, e.DateTime, 0, std::nullopt, e.DateTime});
     }
+}
+
+void TTrackPositioning::SetPhotoZones(const std::vector<std::optional<int>>& zones) {
+    for (size_t k = 0; k < photos_.size(); ++k) photos_[k].Zone = k < zones.size() ? zones[k] : std::nullopt;
 }
 
 void TTrackPositioning::SetTrack(TPosDataTable table, TBabelfish2000& translator) {
@@ -32,7 +36,8 @@ int TTrackPositioning::Recalculate() {
     pairedShift_ = shift_;
     int paired = 0;
     for (TPositionedPhoto& p : photos_) {
-        p.Ref = trackTimes_.Pair(p.Time, shift_, tolerance_);
+        p.Utc = clock_.ToUtc(p.Time, p.Zone);
+        p.Ref = trackTimes_.Pair(p.Utc, shift_, tolerance_);
         if (p.Ref > 0) ++paired;
     }
     return paired;
@@ -41,7 +46,7 @@ int TTrackPositioning::Recalculate() {
 std::optional<TTrackPoint> TTrackPositioning::Position(size_t index) const {
     if (index >= photos_.size() || photos_[index].Ref <= 0) return std::nullopt;
     TTrackPoint at;
-    if (!InterpolateTrack(track_, photos_[index].Ref, photos_[index].Time, pairedShift_, at))
+    if (!InterpolateTrack(track_, photos_[index].Ref, photos_[index].Utc, pairedShift_, at))
         return std::nullopt;
     return at;
 }

@@ -16,8 +16,10 @@ class TGeoDB;
 
 struct TPositionedPhoto {
     std::string Name;  // the photo entry's name
-    double Time = 0;   // its DateTime (day count)
+    double Time = 0;   // its DateTime (day count), the camera's clock
     int Ref = 0;       // 1-based track row before the photo, 0: no pair
+    std::optional<int> Zone;  // the zone the photo names (EXIF OffsetTimeOriginal), seconds
+    double Utc = 0;    // Time as UTC by the clock of the last Recalculate, before the shift
 };
 
 class TTrackPositioning {
@@ -35,6 +37,14 @@ public:
     const std::vector<TTrackPoint>& Track() const { return track_; }
     // Whether the track has a height column.
     bool HasHeight() const { return hasHeight_; }
+
+    // The camera's zone and drift; photo times are turned into UTC by it
+    // before the shift is added.
+    const TCameraClock& Clock() const { return clock_; }
+    void SetClock(TCameraClock clock) { clock_ = std::move(clock); }
+    // The zones photos name themselves, in the order of the photos (missing
+    // entries: none); a photo's zone takes the place of the clock's.
+    void SetPhotoZones(const std::vector<std::optional<int>>& zones);
 
     // Seconds added to each photo time.
     int Shift() const { return shift_; }
@@ -67,6 +77,7 @@ private:
     std::vector<TTrackPoint> track_;
     TTrackTimeIndex trackTimes_;
     bool hasHeight_ = false;
+    TCameraClock clock_;
     int shift_ = 0;
     int pairedShift_ = 0;  // the shift of the last Recalculate
     int tolerance_ = kDefaultTolerance;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"two seconds apart", {Gga("120000"), Rmc("120002")}, {}},
         PairCase{"rmc first", {Rmc("120000"), Gga("120000")}, {"1994-03-23 12:00:00"}},
         PairCase{"only gga", {Gga("120000"), Gga("120001"), Gga("120002")}, {}},
-        PairCase{"only rmc", {Rmc("120000"), Rmc("120001")}, {}},
+        // A log without GGA: every valid RMC is a point; void fixes and
+        // undated ones are not.
+        PairCase{"only rmc", {Rmc("120000"), Rmc("120001")}, {"1994-03-23 12:00:00", "1994-03-23 12:00:01"}},
+        PairCase{"only rmc void and undated left out",
+                 {Rmc("120000", "230394", "V"), Rmc("120001", ""), Rmc("120002")}, {"1994-03-23 12:00:02"}},
+        // One GGA anywhere brings back the pair rule for the whole log.
+        PairCase{"rmc then one late gga", {Rmc("110000"), Rmc("110001"), Gga("120000"), Rmc("120000")},
+                 {"1994-03-23 12:00:00"}},
         PairCase{"each pair once", {Gga("120000"), Rmc("120000"), Rmc("120000")}, {"1994-03-23 12:00:00"}},
         PairCase{"fractions ignored", {Gga("120000.900"), Rmc("120001.100")}, {"1994-03-23 12:00:01"}},
         PairCase{"void rmc kept", {Gga("120000"), Rmc("120000", "230394", "V")}, {"1994-03-23 12:00:00"}},
@@ -175,13 +184,19 @@ TEST(NmeaImport, EveryTalkerCounts) {
                                           Rmc("120000", "230394", "A", "4807.038", "N", "01131.000", "E", talker)}));
         EXPECT_EQ(points.size(), 1u);
     }
-    // Proprietary and lower-case names are no GGA or RMC.
-    EXPECT_TRUE(Import(Lines({Nmea("PGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
-                              Rmc("120000")}))
-                    .empty());
-    EXPECT_TRUE(Import(Lines({Nmea("gpGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
-                              Rmc("120000")}))
-                    .empty());
+    // Proprietary and lower-case names are no GGA: the log is one of RMC
+    // alone, whose point has no height.
+    for (const char* gga : {"PGGA", "gpGGA"}) {
+        TNmeaImportStats stats;
+        const auto points =
+            Import(Lines({Nmea(std::string(gga) + ",120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
+                          Rmc("120000")}),
+                   &stats);
+        EXPECT_EQ(stats.Gga, 0u) << gga;
+        EXPECT_TRUE(stats.RmcOnly) << gga;
+        ASSERT_EQ(points.size(), 1u) << gga;
+        EXPECT_EQ(points[0].height, "") << gga;
+    }
 }
 
 TEST(NmeaImport, WrongChecksumSkipsSentenceMissingOneIsRead) {
@@ -279,6 +294,38 @@ TEST(NmeaImport, LongAltitudeTextIsNotCut) {
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].height.size(), 81u);
     EXPECT_DOUBLE_EQ(std::stod(points[0].height), 1e80);
+}
+
+}  // namespace
+
+namespace {
+
+// A file is read in chunks of 4 MB; lines cut by a chunk's end, a CR LF
+// split between two chunks and a byte-order mark read as from memory.
+TEST(NmeaImport, LargeFileReadsLikeTheSameBytesInMemory) {
+    constexpr size_t kChunk = size_t(1) << 22;
+    std::string log = "\xEF\xBB\xBF";
+    for (int i = 0; log.size() < 2 * kChunk + 1000; ++i) {
+        char t[16];
+        std::snprintf(t, sizeof t, "%02d%02d%02d", i / 3600 % 24, i / 60 % 60, i % 60);
+        log += Lines({Gga(t), Rmc(t)});
+        // The CR of this line end is the chunk's last byte, its LF the next chunk's first.
+        if (log.size() < kChunk && log.size() + 200 > kChunk) log += std::string(kChunk - 1 - log.size(), 'x') + "\r\n";
+    }
+    ASSERT_EQ(log.substr(kChunk - 1, 2), "\r\n");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "velmora-nmea-chunks.log";
+    std::ofstream(file, std::ios::binary) << log;
+    TNmeaImportStats fromFile, fromMemory;
+    std::vector<int> reports;
+    const TPosDataTable a = ImportNmeaFile(file.string(), &fromFile, [&](int p) { reports.push_back(p); }, kYear);
+    const TPosDataTable b = ImportNmea(log, &fromMemory, {}, kYear);
+    std::filesystem::remove(file);
+    EXPECT_GT(a.RowCount(), 50000);
+    EXPECT_EQ(WritePosDataTable(a), WritePosDataTable(b));
+    EXPECT_EQ(fromFile.Lines, fromMemory.Lines);
+    EXPECT_EQ(fromFile.Points, fromMemory.Points);
+    EXPECT_EQ(reports.front(), 0);
+    EXPECT_EQ(reports.back(), 100);
 }
 
 }  // namespace

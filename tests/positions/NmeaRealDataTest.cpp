@@ -209,3 +209,31 @@ TEST(NmeaRealData, GarminLogCrossesMidnightWithRolledDate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real log with its GGA sentences taken out reads as an RMC-only logger's:
+// the same points as gpsbabel's fixes, none with a height.
+TEST(NmeaRealData, RmcOnlyLogGivesEveryFixWithoutHeight) {
+    const auto folder = NmeaFolder();
+    const auto file = folder / "gpsbabel__track_nmea.nmea";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "sample folder absent: " << file;
+    std::ifstream in(file, std::ios::binary);
+    std::string line, rmcOnly;
+    while (std::getline(in, line))
+        if (line.find("GGA,") == std::string::npos) rmcOnly += line + "\n";
+    TNmeaImportStats stats;
+    const TPosDataTable t = ImportNmea(rmcOnly, &stats);
+    EXPECT_TRUE(stats.RmcOnly);
+    const auto fixes = GpsbabelFixes(folder / "gpsbabel" / "gpsbabel__track_nmea.nmea.unicsv.csv");
+    ASSERT_EQ(static_cast<size_t>(t.RowCount()), fixes.size());
+    for (int r = 1; r <= t.RowCount(); ++r) {
+        const auto it = fixes.find(t.Cell(5, r));
+        ASSERT_NE(it, fixes.end()) << t.Cell(5, r);
+        EXPECT_NEAR(std::stod(t.Cell(2, r)), it->second.lat, 1.000001e-6);
+        EXPECT_NEAR(std::stod(t.Cell(3, r)), it->second.lon, 1.000001e-6);
+        EXPECT_EQ(t.Cell(4, r), "");
+    }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // The main window's photo commands: import, thumbnails and photo dates.
 #include "PhotoController.h"
+
+#include "PhotoDuplicates.h"
 #include "QtText.h"
 
 #include <QDialog>
@@ -48,22 +50,31 @@ void TPhotoController::PhotoImpFilesClick() {
         main_.ShowProgress(percent);
         feedback.Progress(80 + percent * 3 / 10, Q(name));
     };
-    TPhotoImportReport report;
+    // Files whose content a photo of the database has already: the user
+    // decides whether they stay out.
+    const auto skip = [&](const TDuplicateCheck& check) {
+        std::string text = bf_.Translate("MSG_PHOTO_DUPLICATES_FOUND", {std::to_string(check.Duplicates.size())});
+        for (size_t k = 0; k < check.Duplicates.size() && k < 20; ++k)
+            text += "\n" + check.Duplicates[k].OriginalName + " = " + check.DuplicateOf[k];
+        return ShowMessageBox(prompt_, text, mtConfirmation, {mbYes, mbNo}) == mbYes;
+    };
+    TPhotoImportWithHashes done;
     Guarded([&] {
-        report = ImportPhotosWithThumbnails(geoDB1_, dialog.Rows(), importOptions_, session_.WorkDir(),
-                                            main_.Album().Thumbs(), importing, thumbnails);
+        done = ImportPhotosCheckingDuplicates(geoDB1_, dialog.Rows(), importOptions_, session_.WorkDir(),
+                                              main_.Album().Thumbs(), skip, importing, thumbnails);
     });
     main_.Album().ThumbnailsChanged();
     main_.ShowProgress(100);
     feedback.hide();
     RefreshView();
-    ReportImport(report);
+    ReportImport(done.Report, done.Skipped.size());
 }
 
-void TPhotoController::ReportImport(const TPhotoImportReport& report) {
+void TPhotoController::ReportImport(const TPhotoImportReport& report, size_t skipped) {
     const TImportResult& result = report.Import;
     std::string text = bf_.Translate("MSG_PHOTO_IMPORT_DONE", {std::to_string(result.Imported),
                                                              std::to_string(report.Thumbnails.Made)});
+    if (skipped > 0) text += "\n\n" + bf_.Translate("MSG_PHOTO_DUPLICATES_SKIPPED", {std::to_string(skipped)});
     if (!report.Thumbnails.Failed.empty()) {
         text += "\n\n" + bf_.Translate("MSG_PHOTOS_WITHOUT_THUMBNAIL",
                                          {std::to_string(report.Thumbnails.Failed.size())});

@@ -24,7 +24,8 @@ private:
     std::vector<std::string> AskPhotoFiles();
     // The closing report: photos imported, thumbnails made, photos left
     // without a thumbnail by name, and where the import stopped.
-    void ReportImport(const TPhotoImportReport& report);
+    // `skipped`: files left out as duplicates.
+    void ReportImport(const TPhotoImportReport& report, size_t skipped = 0);
     // Shows the files without EXIF date in the "Missing EXIF Data" window.
     void ShowMissingExif(const std::vector<std::string>& files);
 

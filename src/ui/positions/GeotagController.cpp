@@ -27,6 +27,7 @@ void TGeotagController::AssignPosFromTrackDataClick() {
         trackDataWindow_ =
             std::make_unique<TFrmExtractTrackData>(geoDB1_, bf_, prompt_, select_, session_.WorkDir(), window_);
         trackDataWindow_->OnPositionsAssigned = [this] { RefreshView(); };
+        trackDataWindow_->OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
     }
     trackDataWindow_->SetWorkDir(session_.WorkDir());
     trackDataWindow_->exec();

@@ -12,6 +12,8 @@
 #include "DatabaseView.h"
 #include "DocumentKinds.h"
 #include "EntrySelection.h"
+#include "GpsXml.h"
+#include "DocumentNames.h"
 #include "ImportProcessor.h"
 #include "KVL_GeoDB.h"
 #include "KVL_Tr.h"
@@ -39,6 +41,8 @@ void TPositionController::Connect() {
     menu_.Connect("MenNMEAData", [this] { NMEAData1Click(); });
     menu_.Connect("MenPlainTextPositionData", [this] { MenPlainTextPositionDataClick(); });
     menu_.Connect("MenXMLPosData", [this] { MenXMLPosDataClick(); });
+    menu_.Connect("MenGpxKmlData", [this] { MenGpxKmlDataClick(); });
+    menu_.Connect("MenExportPhotoPositions", [this] { MenExportPhotoPositionsClick(); });
     menu_.Connect("MenSimpleFilter", [this] { UseImportWizzardClick(); });
     menu_.Connect("MenNewIFilter", [this] { MenNewIFilterClick(); });
     // The position-data preview's pop-up: the shown entry in the landmark editor.
@@ -46,8 +50,12 @@ void TPositionController::Connect() {
         auto* edit = new QAction("BF_Edit Position Data", grid);
         edit->setObjectName("MenEditPosData1");
         connect(edit, &QAction::triggered, this, [this] { MenEditPosData1Click(); });
+        auto* exportGpx = new QAction("BF_Export as GPX or KML...", grid);
+        exportGpx->setObjectName("MenExportPosDataGpx");
+        connect(exportGpx, &QAction::triggered, this, [this] { MenExportPosDataGpxClick(); });
         grid->setContextMenuPolicy(Qt::ActionsContextMenu);
         grid->addAction(edit);
+        grid->addAction(exportGpx);
     }
 }
 
@@ -89,15 +97,96 @@ void TPositionController::ReviewPositionData(TImportMode mode, const std::string
     review.show();
     review.Load(file, bytes);
     if (!review.isVisible() || review.exec() != QDialog::Accepted) return;
+    SaveImportedTable(file, review.SavedTable());
+}
+
+int TPositionController::SaveImportedTable(const std::string& file, TPosDataTable table) {
     TEntryNameRequest request;
     request.Db = &geoDB1_;
     request.Caption = bf_.Translate(Tr("Saving Position Data"));
     request.ProposedName = PosDataNameProposal(file, PosDataNow());
     request.Kind = btPositionData;
     const std::optional<TSaveName> name = AskNameForSave(select_, prompt_, bf_, request);
-    if (!name || name->Name.empty()) return;
-    const TPosDataSaved saved = SavePosDataEntry(geoDB1_, name->Name, review.SavedTable(), bf_, PosDataNow());
+    if (!name || name->Name.empty()) return 0;
+    const TPosDataSaved saved = SavePosDataEntry(geoDB1_, name->Name, std::move(table), bf_, PosDataNow());
     ShowPosDataEntry(saved.Entry);
+    return saved.Entry;
+}
+
+void TPositionController::MenGpxKmlDataClick() {
+    if (!geoDB1_.IsOpen()) return;
+    Guarded([&] {
+        const std::optional<std::string> file =
+            AskImportFile(bf_.Translate("MSG_SELECT_POSDATATXT"), "*.gpx",
+                          bf_.Translate(Tr("GPX and KML Files")) + "|*.gpx;*.kml;*.GPX;*.KML|" +
+                              bf_.Translate(Tr("All Files")) + "|*.*");
+        if (!file) return;
+        TGpsXmlStats stats;
+        std::string why;
+        std::optional<TPosDataTable> table =
+            ReadGpsXmlFile(*file, bf_.Translate("Converted Position Data"), &stats, nullptr, &why);
+        if (!table) {
+            ShowMessageBox(prompt_, bf_.Translate("MSG_GPSXML_UNREADABLE", {*file, why}), mtError, {mbOK});
+            return;
+        }
+        if (SaveImportedTable(*file, std::move(*table)) == 0) return;
+        ShowMessageBox(prompt_,
+                       bf_.Translate("MSG_GPSXML_IMPORTED",
+                                     {std::to_string(stats.Points), std::to_string(stats.Waypoints),
+                                      std::to_string(stats.Routes), std::to_string(stats.Tracks),
+                                      std::to_string(stats.Segments), std::to_string(stats.Skipped)}),
+                       mtInformation, {mbOK});
+    });
+}
+
+std::optional<std::string> TPositionController::AskGpsXmlTarget(const std::string& proposed) {
+    TShellSettings settings(store_, homeDir_);
+    TFileRequest request;
+    request.Title = WithoutAccelerator(bf_.Translate(Tr("Export as GPX or KML...")));
+    request.StartDir = settings.LastImportDir().empty() ? homeDir_ : settings.LastImportDir();
+    request.FileName = proposed + ".gpx";
+    request.Filter = "GPX|*.gpx|KML|*.kml";
+    return prompt_.AskSaveFile(request);
+}
+
+void TPositionController::MenExportPosDataGpxClick() {
+    if (!geoDB1_.IsOpen()) return;
+    const int entry = main_.Database().Page().SelectedEntry();
+    if (entry <= 0 || geoDB1_.GetEntry(entry).Tag != btPositionData) return;
+    Guarded([&] {
+        const std::optional<std::string> file = AskGpsXmlTarget(geoDB1_.GetEntry(entry).Name);
+        if (!file) return;
+        std::string why;
+        size_t points = 0;
+        const std::optional<std::string> text =
+            PosDataEntryAsGpsXml(geoDB1_, entry, GpsXmlFormatOfPath(*file), bf_, &why, &points);
+        if (!text) {
+            ShowMessageBox(prompt_, geoDB1_.GetEntry(entry).Name + ": " + why, mtError, {mbOK});
+            return;
+        }
+        WriteFileReplacing(*file, *text);
+        ShowMessageBox(prompt_, bf_.Translate("MSG_GPSXML_EXPORTED", {std::to_string(points), *file}), mtInformation,
+                       {mbOK});
+    });
+}
+
+void TPositionController::MenExportPhotoPositionsClick() {
+    if (!geoDB1_.IsOpen()) return;
+    Guarded([&] {
+        std::vector<int> photos;
+        for (int n = 1; n <= geoDB1_.NumEntries(); ++n)
+            if (geoDB1_.GetEntry(n).Tag == btPhoto) photos.push_back(n);
+        const std::optional<std::string> file = AskGpsXmlTarget(bf_.Translate(Tr("Photo Positions")));
+        if (!file) return;
+        size_t placed = 0;
+        const std::string text =
+            PhotoPositionsAsGpsXml(geoDB1_, photos, GpsXmlFormatOfPath(*file), FileNamePart(*file), &placed);
+        WriteFileReplacing(*file, text);
+        ShowMessageBox(prompt_,
+                       bf_.Translate("MSG_PHOTO_POSITIONS_EXPORTED",
+                                     {std::to_string(placed), std::to_string(photos.size()), *file}),
+                       mtInformation, {mbOK});
+    });
 }
 
 void TPositionController::NMEAData1Click() {

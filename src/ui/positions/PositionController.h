@@ -20,6 +20,12 @@ public:
     void NMEAData1Click();
     void MenPlainTextPositionDataClick();
     void MenXMLPosDataClick();
+    // A GPX or KML file: its waypoints, routes and tracks as one entry.
+    void MenGpxKmlDataClick();
+    // The selected position-data entry as a GPX or KML file.
+    void MenExportPosDataGpxClick();
+    // The positions of all photos that have one, as GPX or KML waypoints.
+    void MenExportPhotoPositionsClick();
     // The landmark editor over the selected position-data entry.
     void MenEditPosData1Click();
     // The simple-filter dialog.
@@ -36,6 +42,10 @@ private:
                                              const std::string& filter);
     // The review window over `file`, then the name dialog and the save.
     void ReviewPositionData(TImportMode mode, const std::string& file);
+    // The name dialog and the save of an imported table; 0 when cancelled.
+    int SaveImportedTable(const std::string& file, TPosDataTable table);
+    // A GPX or KML file to write, asked for in a dialog.
+    std::optional<std::string> AskGpsXmlTarget(const std::string& proposed);
 };
 
 }  // namespace velmora

@@ -1,11 +1,13 @@
 #include "TFrmExtractTrackData.h"
 #include "QtText.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -23,6 +25,7 @@
 #include "KVL_GeoDB.h"
 #include "KVL_Tr.h"
 #include "OleDate.h"
+#include "PhotoZone.h"
 #include "StoredMapView.h"
 #include "StoredMaps.h"
 #include "TGeoMap.h"
@@ -120,6 +123,37 @@ TFrmExtractTrackData::TFrmExtractTrackData(TGeoDB& db, TBabelfish2000& bf, IProm
     options->addWidget(trackLabel_);
     layout->addLayout(options);
 
+    // Track times are UTC, the photos' the camera's clock.
+    auto* clock = new QHBoxLayout;
+    auto* zoneLabel = new QLabel("BF_Camera Zone", this);
+    clock->addWidget(zoneLabel);
+    zone_ = new QLineEdit(this);
+    zone_->setObjectName("EditCameraZone");
+    zone_->setPlaceholderText("+02:00");
+    zone_->setMaximumWidth(zone_->fontMetrics().horizontalAdvance("+00:00") * 2);
+    zoneLabel->setBuddy(zone_);
+    clock->addWidget(zone_);
+    exifZones_ = new QCheckBox("BF_Zones Named by the Photos", this);
+    exifZones_->setObjectName("ChkExifZones");
+    exifZones_->setChecked(true);
+    clock->addWidget(exifZones_);
+    clock->addSpacing(20);
+    auto* syncLabel = new QLabel("BF_Sync Points", this);
+    clock->addWidget(syncLabel);
+    syncs_ = new QLineEdit(this);
+    syncs_->setObjectName("EditClockSyncs");
+    syncs_->setPlaceholderText("2024-05-01 14:03:10@2024-05-01 12:02:55; ...");
+    syncLabel->setBuddy(syncs_);
+    clock->addWidget(syncs_, 1);
+    auto* help = new QPushButton("BF_Help", this);
+    help->setObjectName("BtnHelp");
+    help->setAutoDefault(false);
+    clock->addWidget(help);
+    layout->addLayout(clock);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (OnHelp) OnHelp(kTrackDataHelpTopic);
+    });
+
     photos_ = NewGrid("GridPhotos", this);
     photos_->setColumnCount(4);
     photos_->setHorizontalHeaderLabels({"", "BF_File Name", "BF_Date/Time", "BF_GPS Ref."});
@@ -207,6 +241,7 @@ void TFrmExtractTrackData::LoadPhotosClick() {
     const std::vector<int> chosen = select_.SelectEntries(request);
     if (chosen.empty()) return;
     session_.SetPhotos(db_, chosen);
+    photoEntries_ = chosen;
     FillPhotoList();
 }
 
@@ -263,6 +298,15 @@ void TFrmExtractTrackData::ShiftUpClick() {
 }
 
 void TFrmExtractTrackData::RecalculateClick() {
+    std::string bad;
+    std::optional<TCameraClock> clock = ParseCameraClock(S(zone_->text()), S(syncs_->text()), &bad);
+    if (!clock) {
+        ShowMessageBox(prompt_, bf_.Translate("MSG_CAMERA_CLOCK_UNREADABLE", {bad}), mtError, {mbOK});
+        return;
+    }
+    session_.SetClock(std::move(*clock));
+    session_.SetPhotoZones(exifZones_->isChecked() ? ZoneSeconds(StoredPhotoZoneTexts(db_, photoEntries_))
+                                                   : std::vector<std::optional<int>>());
     session_.SetShift(shift_->value());
     session_.SetTolerance(tolerance_->value());
     session_.Recalculate();

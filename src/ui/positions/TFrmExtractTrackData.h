@@ -6,13 +6,16 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "EntrySelection.h"
 #include "Prompt.h"
 #include "TBabelfish2000.h"
 #include "TrackPositioning.h"
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPainter;
 class QSpinBox;
 class QTableWidget;
@@ -21,6 +24,8 @@ namespace velmora {
 
 class TGeoDB;
 class TGeoMap;
+
+inline constexpr const char* kTrackDataHelpTopic = "photo_positions_track.htm";
 
 class TFrmExtractTrackData : public QDialog {
     Q_OBJECT
@@ -54,12 +59,18 @@ public:
     QTableWidget* TrackList() const { return track_; }
     QSpinBox* TimeShift() const { return shift_; }
     QSpinBox* Tolerance() const { return tolerance_; }
+    // The camera's clock: its zone, the photos' own zones, sync points.
+    QLineEdit* CameraZone() const { return zone_; }
+    QCheckBox* ExifZones() const { return exifZones_; }
+    QLineEdit* ClockSyncs() const { return syncs_; }
     QLabel* Thumbnail() const { return thumbnail_; }
     TGeoMap* Map() const { return map_; }
     const TTrackPositioning& Positioning() const { return session_; }
 
     // Runs after positions were written (the main window refreshes its view).
     std::function<void()> OnPositionsAssigned;
+    // Shows a help page (the main window's help viewer).
+    std::function<void(const std::string& topic)> OnHelp;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +91,10 @@ private:
     QTableWidget* track_;
     QSpinBox* shift_;
     QSpinBox* tolerance_;
+    QLineEdit* zone_;
+    QCheckBox* exifZones_;
+    QLineEdit* syncs_;
+    std::vector<int> photoEntries_;
     QLabel* thumbnail_;
     QLabel* trackLabel_;
     TGeoMap* map_;

@@ -416,6 +416,44 @@ TEST_F(PositionImport, XmlFilesAreStoredAsTheyAreOrRefused) {
     EXPECT_EQ(main.Database().Page().SelectedEntry(), before + 1);
 }
 
+// GPX in through the import menu, out again as KML from the preview's
+// pop-up, and the photos' positions as GPX; a broken file is refused.
+TEST_F(PositionImport, GpxAndKmlInAndOut) {
+    TFrmMain& main = Start();
+    const int before = main.GeoDB1().NumEntries();
+    const std::string gpx = Write("walk.gpx", "<gpx version=\"1.1\"><wpt lat=\"47.5\" lon=\"8.5\"><name>Hut</name></wpt>"
+                                              "<trk><trkseg><trkpt lat=\"47.1\" lon=\"8.1\"><time>2024-05-01T10:00:00Z"
+                                              "</time></trkpt></trkseg></trk></gpx>");
+    prompt.AnswerOpenFiles({Write("broken.gpx", "<gpx><wpt>")});
+    main.Positions().MenGpxKmlDataClick();
+    ASSERT_EQ(prompt.MessageTexts().size(), 1u);
+    EXPECT_NE(prompt.MessageTexts()[0].find("could not be read as GPX or KML"), std::string::npos)
+        << prompt.MessageTexts()[0];
+    EXPECT_EQ(main.GeoDB1().NumEntries(), before);
+
+    prompt.AnswerOpenFiles({gpx});
+    names.Names.push_back("walk");
+    main.Positions().MenGpxKmlDataClick();
+    ASSERT_EQ(main.GeoDB1().NumEntries(), before + 1);
+    EXPECT_NE(prompt.MessageTexts().back().find("2 points have been imported: 1 waypoints"), std::string::npos)
+        << prompt.MessageTexts().back();
+    const int entry = Find("walk");
+    EXPECT_EQ(main.Database().Page().SelectedEntry(), entry);
+    EXPECT_EQ(Stored(entry).Cell(8, 2), "track 1/1");
+
+    const std::string kml = home / "walk.kml";
+    prompt.AnswerSaveFile(kml);
+    main.Positions().MenExportPosDataGpxClick();
+    EXPECT_NE(ReadBytes(kml).find("<gx:coord>8.1 47.1</gx:coord>"), std::string::npos) << ReadBytes(kml);
+    EXPECT_NE(prompt.MessageTexts().back().find("2 points have been written"), std::string::npos);
+
+    const std::string photos = home / "photos.gpx";
+    prompt.AnswerSaveFile(photos);
+    main.Positions().MenExportPhotoPositionsClick();
+    EXPECT_NE(ReadBytes(photos).find("<gpx version=\"1.1\""), std::string::npos);
+    EXPECT_NE(prompt.MessageTexts().back().find("photos have a position"), std::string::npos);
+}
+
 TEST_F(PositionImport, LandmarkEditorWritesChangedRowsBack) {
     TFrmMain& main = Start();
     const int trip = Find("trip");

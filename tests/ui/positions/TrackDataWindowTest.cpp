@@ -146,6 +146,22 @@ TEST_F(TrackDataWindow, RecalculateUsesShiftAndTolerance) {
     EXPECT_EQ(w.Tolerance()->value(), 15);
 }
 
+// The camera's zone and sync points move the photos as a shift does; a
+// text that does not read is reported and the pairing stays.
+TEST_F(TrackDataWindow, CameraZoneAndSyncPointsMoveThePhotos) {
+    TFrmExtractTrackData& w = Open(false);
+    LoadAll(w);
+    w.CameraZone()->setText("-00:01");  // a minute behind UTC: 60 s later in UTC
+    EXPECT_EQ(Recalculate(w, 0, 120), (std::vector<std::string>{"2", "3", "4", ""}));
+    w.CameraZone()->clear();
+    // The camera showed 12:00:00 when the receiver showed 12:01:00 UTC.
+    w.ClockSyncs()->setText("2024-06-01 12:00:00@2024-06-01 12:01:00");
+    EXPECT_EQ(Recalculate(w, 0, 120), (std::vector<std::string>{"2", "3", "4", ""}));
+    w.ClockSyncs()->setText("noon@one");
+    EXPECT_EQ(Recalculate(w, 0, 120), (std::vector<std::string>{"2", "3", "4", ""}));
+    EXPECT_EQ(prompt.MessageTexts().back(), bf.Translate("MSG_CAMERA_CLOCK_UNREADABLE", {"noon@one"}));
+}
+
 TEST_F(TrackDataWindow, AssignWritesInterpolatedPositionsAndRefreshes) {
     TFrmExtractTrackData& w = Open(false);
     LoadAll(w);
