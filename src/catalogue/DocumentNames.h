@@ -39,12 +39,14 @@ inline constexpr std::string_view kIndexDataName = "tv_index.ixd";       // refe
 inline constexpr std::string_view kIndexDocumentsName = "tv_index.ixu";  // document file
 inline constexpr std::string_view kIndexKeywordsName = "tv_index.ixk";   // keyword file
 inline constexpr std::string_view kTimeZoneMapName = "time_zones.xml";
+// The content hashes of imported photos (duplicate recognition).
+inline constexpr std::string_view kPhotoHashesName = "photohashes.ctn";
 
 struct TReservedName {
     std::string_view Name;
     TBlobType Kind;
 };
-inline constexpr std::array<TReservedName, 7> kReservedNames = {{
+inline constexpr std::array<TReservedName, 8> kReservedNames = {{
     {kThumbnailIndexName, btSystem},
     {kStateFlagsName, btSystem},
     {kIndexConfigName, btSystem},
@@ -52,6 +54,7 @@ inline constexpr std::array<TReservedName, 7> kReservedNames = {{
     {kIndexDocumentsName, btSystem},
     {kIndexKeywordsName, btSystem},
     {kTimeZoneMapName, btMapCal},
+    {kPhotoHashesName, btSystem},
 }};
 
 // The ItemId as eight digits with leading zeros ("00000042"); an ItemId

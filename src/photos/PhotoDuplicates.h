@@ -11,14 +11,13 @@
 
 #include <functional>
 
+#include "DocumentNames.h"
 #include "PhotoImport.h"
 #include "PhotoImportList.h"
 
 namespace velmora {
 
 class TGeoDB;
-
-inline constexpr std::string_view kPhotoHashesName = "photohashes.ctn";
 
 // The SHA-256 of a file's bytes as 64 lower-case hex digits; raises
 // EInOutError when it cannot be read.
