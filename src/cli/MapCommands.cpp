@@ -10,6 +10,7 @@
 #include "KVL_GeoDB.h"
 #include "MapBlankCommand.h"
 #include "MapCalibrationCommands.h"
+#include "MapPrintCommand.h"
 #include "MapRenderCommand.h"
 #include "PhotoPositions.h"
 #include "StoredMaps.h"
@@ -220,6 +221,7 @@ TCliGroup MakeMapGroup() {
          "image is missing is reported and gives exit status 2.\n",
          CopyFromCmd},
         MapRenderCommand(),
+        MapPrintCommand(),
         MapBlankCommand(),
     };
     for (TCliCommand& command : MapCalibrationCommands()) g.Commands.push_back(std::move(command));

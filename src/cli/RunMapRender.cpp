@@ -18,16 +18,7 @@ namespace velmora {
 namespace {
 
 QRect ParseClip(const std::string& text) {
-    int32_t v[4] = {};
-    size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const size_t comma = i < 3 ? text.find(',', start) : text.size();
-        if (comma == std::string::npos || !ParseInt32(text.substr(start, comma - start), v[i]))
-            throw ECliUsage("--clip must be X,Y,W,H: four whole numbers separated by commas");
-        start = comma + 1;
-    }
-    if (v[0] < 0 || v[1] < 0 || v[2] <= 0 || v[3] <= 0)
-        throw ECliUsage("--clip needs X and Y from 0 and a width and height above 0");
+    const auto v = ParseImageRect(text, "clip");
     return {v[0], v[1], v[2], v[3]};
 }
 

@@ -1,10 +1,15 @@
 #include "MapBlankCommand.h"
+#include "MapPrintCommand.h"
 #include "MapRenderCommand.h"
 
 namespace velmora {
 
 int RunMapRender(const TCliArgs&, std::ostream&, std::ostream&) {
     throw ECliFailure("maps render is not available in this build (it was built without Qt)");
+}
+
+int RunMapPrint(const TCliArgs&, std::ostream&, std::ostream&) {
+    throw ECliFailure("maps print is not available in this build (it was built without Qt)");
 }
 
 TGeneratedMapPaths MakeBlankMapFiles(const std::string&, const TBlankMapLayout&) {
