@@ -106,9 +106,10 @@ TPrinterGeometry PrinterGeometry(const QPagedPaintDevice& device) {
 }
 
 int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner,
-                 TPrintFactors factors, const TMapArea& area) {
-    const TMapPartGeometry part =
-        MapPartGeometry(g, corner.X, corner.Y, factors, area, source.Image.width(), source.Image.height());
+                 TPrintFactors factors, const TMapArea& area, std::optional<TPixel> end) {
+    const TPixel limit = end ? TPixel{std::min(end->X, source.Image.width()), std::min(end->Y, source.Image.height())}
+                             : TPixel{source.Image.width(), source.Image.height()};
+    const TMapPartGeometry part = MapPartGeometry(g, corner.X, corner.Y, factors, area, limit.X, limit.Y);
     if (part.Empty()) return 0;
     p.save();
     p.translate(double(part.OriginX), double(part.OriginY));
@@ -148,6 +149,10 @@ TPrintoutResult PrintMapPages(QPagedPaintDevice& device, const TPrintParams& par
     const TPrinterGeometry g = PrinterGeometry(device);
     const TPageTexts texts{params, g, QString::fromStdString(PrintedTitle(params.Title, source.MapName)),
                            TextLines(params.SubTitle), TextLines(params.Footnote)};
+    // A fitted page shows the part asked for; pages to scale show as much as
+    // their map area holds.
+    const std::optional<TPixel> end =
+        plan.Fitted ? std::optional<TPixel>(TPixel{plan.Source.Right, plan.Source.Bottom}) : std::nullopt;
     QPainter p;
     if (!p.begin(&device)) throw EKVLGeoMapError("the printer cannot be painted on");
     for (int64_t i = 1; i <= plan.Across && !result.Stopped; ++i) {
@@ -159,7 +164,7 @@ TPrintoutResult PrintMapPages(QPagedPaintDevice& device, const TPrintParams& par
             if (result.Pages > 0) device.newPage();
             DrawPageTexts(p, texts, true, plan.PageNumber(i, j), plan.Pages());
             result.LandmarksDrawn +=
-                PrintMapPart(p, source, g, {plan.CornerX(i), plan.CornerY(j)}, plan.Factors, plan.Area);
+                PrintMapPart(p, source, g, {plan.CornerX(i), plan.CornerY(j)}, plan.Factors, plan.Area, end);
             DrawPageTexts(p, texts, false, plan.PageNumber(i, j), plan.Pages());
             ++result.Pages;
         }

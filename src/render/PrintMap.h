@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Calibration.h"
@@ -39,9 +40,11 @@ struct TPrintMapSource {
 // pixel into the map area (millimetres) of the painter's page, smoothly,
 // then every landmark of a visible class strictly inside the part, its
 // size and arrow length scaled with the map and none thinned out. The
-// painter's state is restored. Returns the symbols drawn.
+// painter's state is restored. The part ends at the image's right and
+// bottom edges, or at `end` when it is given (a page fitted to one part).
+// Returns the symbols drawn.
 int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner,
-                 TPrintFactors factors, const TMapArea& area);
+                 TPrintFactors factors, const TMapArea& area, std::optional<TPixel> end = std::nullopt);
 // The same at scale 1:`scale` with the calibration's resolution.
 int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner, int scale,
                  const TMapArea& area);
