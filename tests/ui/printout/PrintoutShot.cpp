@@ -13,6 +13,8 @@
 #include "ShotHome.h"
 #include "TFrmMain.h"
 #include "TFrmPrintout.h"
+#include "TGeoMap.h"
+#include "TMapPage.h"
 #include "TQSettingsStore.h"
 
 int main(int argc, char* argv[]) {
@@ -36,18 +38,30 @@ int main(int argc, char* argv[]) {
     window.show();
     QApplication::processEvents();
     window.Maps().LoadMapEntry(alps);
+    // A picture to see on the pages, and the resolution the calibration
+    // gives (the stored fixture has none).
+    TGeoMap& map = window.Maps().Page().Map();
+    QImage picture(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) picture.setPixel(x, y, qRgb(200 - y / 3, 170 + (x * y) % 60, 120 + x / 5));
+    map.AssignMapImage(picture);
+    map.Calibration().CalcMapCorners();
+    TLandMark peak;
+    peak.Latitude = 47.2, peak.Longitude = 11.4, peak.Element = seTriangle, peak.Size = 6;
+    peak.ColorFg = 0x000000, peak.ColorBg = 0x0000FF;
+    map.AddLandmark(peak);
     window.Maps().MenMapWindowClick();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     const QString prefix = QString::fromLocal8Bit(argv[3]);
     int status = 0;
     TPrintoutController& printout = window.Printout();
     TPrintParams params;
-    params.Title = "<%MAPTITLE%> at 1:700000";
+    params.Title = "<%MAPTITLE%> at 1:1000000";
     params.SubTitle = "Alps crossing, day one";
     params.Footnote = "Printed by Velmora";
     params.RangeSel = 1;
     params.PrintScale = kCustomPrintScale;
-    params.CustPrtScale = 700000;
+    params.CustPrtScale = 1000000;
     params.PageNumbers = true;
     printout.Setup().SetParams(params);
     printout.RunSetup = [&](TFrmPrintout& setup) {
@@ -57,7 +71,7 @@ int main(int argc, char* argv[]) {
         return 0;
     };
     printout.PrintClick();
-    prompt.AnswerMessage(mrYes);
+    prompt.AnswerMessage(mrYes);  // several pages
     printout.RunPreview = [&](QPrintPreviewDialog& preview) {
         preview.show();
         auto* widget = preview.findChild<QPrintPreviewWidget*>();

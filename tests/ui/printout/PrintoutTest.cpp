@@ -10,10 +10,12 @@
 #include <QSpinBox>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
 
 #include "AlpsMap.h"
 #include "MainWindowHome.h"
 #include "MapController.h"
+#include "CalibrationController.h"
 #include "PrintoutController.h"
 #include "ScriptedPrompt.h"
 #include "ScriptedSelect.h"
@@ -41,26 +43,39 @@ protected:
     static QAction* Menu(TFrmMain& w) { return w.Maps().Page().Map().findChild<QAction*>("PopmenPrintMap"); }
     void ShowAlps(TFrmMain& window) {
         ASSERT_TRUE(window.Maps().LoadMapEntry(alps));
+        // The resolution the calibration gives; the stored fixture has none.
+        window.Maps().Page().Map().Calibration().CalcMapCorners();
         window.Maps().MenMapWindowClick();
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     int alps = 0;
 };
 
-TEST_F(Printout, CommandsAreEnabledOnlyWithAMapShown) {
+TEST_F(Printout, CommandsAreEnabledOnlyWithAMapShownAndNoCalibrationRunning) {
     auto window = Start(QSize(1000, 700));
     ASSERT_NE(Tool(*window), nullptr);
     ASSERT_NE(Menu(*window), nullptr);
     window->Maps().MenMapWindowClick();
-    QApplication::processEvents();
+    TGeoMap& map = window->Maps().Page().Map();
+    map.ClearMap();
+    map.repaint();
     EXPECT_FALSE(Tool(*window)->isEnabled());
     EXPECT_FALSE(Menu(*window)->isEnabled());
     // Without a map the setup window does not open; the user is told why.
     window->Printout().PrintClick();
     EXPECT_EQ(prompt.MessageTexts().back(), window->Translator().Translate("MSG_PRINT_NOMAP"));
     ShowAlps(*window);
+    map.repaint();
     EXPECT_TRUE(Tool(*window)->isEnabled());
     EXPECT_TRUE(Menu(*window)->isEnabled());
+    window->Calibration().MenAdjustCalibrationClick();
+    ASSERT_TRUE(window->Calibration().Calibrating());
+    map.repaint();
+    EXPECT_FALSE(Tool(*window)->isEnabled());
+    EXPECT_FALSE(Menu(*window)->isEnabled());
+    window->Calibration().AbortCalibrationClick();
+    map.repaint();
+    EXPECT_TRUE(Tool(*window)->isEnabled());
     Quit(*window);
 }
 
@@ -142,7 +157,7 @@ TEST_F(Printout, ParametersAreSavedAndLoadedThroughTheFileDialogs) {
     params.Title = "Saved";
     params.SideMargin = 12;
     setup.SetParams(params);
-    prompt.AnswerSaveFile((home / "plan.a4.txt").string());
+    prompt.AnswerSaveFile(home / "plan.a4.txt");
     prompt.AnswerMessage(mrOk);
     setup.findChild<QPushButton*>("BtnSaveParams")->click();
     ASSERT_TRUE(fs::exists(home / "plan.vlmprt"));
@@ -151,7 +166,7 @@ TEST_F(Printout, ParametersAreSavedAndLoadedThroughTheFileDialogs) {
     EXPECT_EQ(prompt.Asked()[0].File.Filter, "Printer setup|*.vlmprt");
 
     std::ofstream(home / "part.vlmprt") << "[TV_PrtSetup]\nSideMargin=7\n";
-    prompt.AnswerOpenFiles({(home / "part.vlmprt").string()});
+    prompt.AnswerOpenFiles({home / "part.vlmprt"});
     setup.findChild<QPushButton*>("BtnLoadParams")->click();
     EXPECT_EQ(setup.findChild<QSpinBox*>("NIOSideMargin")->value(), 7);
     EXPECT_EQ(setup.Params().Title, "No Title");
