@@ -18,6 +18,13 @@ TCliCommand MapRenderCommand();
 // 0, W and H above 0; ECliUsage otherwise.
 std::array<int32_t, 4> ParseImageRect(const std::string& text, const std::string& option);
 
+class TGeoDB;
+struct TRenderMap;
+// With Qt: the stored map `name` of the open `geo` read ready to paint;
+// ECliFailure when there is no such map, no calibration or no image.
+// Returns its calibration entry.
+int LoadStoredMapPicture(TGeoDB& geo, const std::string& name, TRenderMap& map);
+
 // RunMapRender.cpp with Qt, RunMapRenderUnavailable.cpp without.
 int RunMapRender(const TCliArgs& args, std::ostream& out, std::ostream& err);
 

@@ -56,11 +56,9 @@ int RunMapPrint(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     RefuseDatabaseFile(db, *file);
     TGeoDB geo;
     OpenExisting(db, geo);
-    const int n = FindStoredMap(geo, name);
     const TOffscreenGui gui;
     TRenderMap map;
-    if (!LoadRenderMap(geo, n, map)) throw ECliFailure(Quoted(name) + " holds no map calibration");
-    if (map.Image.isNull()) throw ECliFailure("the map " + Quoted(name) + " has no image entry");
+    const int n = LoadStoredMapPicture(geo, name, map);
     std::shared_ptr<TLandmarkTable> landmarks;
     if (const auto set = a.Option("landmarks")) landmarks = LoadLandmarkSet(geo, *set);
     const std::string mapName = geo.GetEntry(n).Name;

@@ -46,6 +46,13 @@ TMapRenderOptions ParseRenderOptions(const TCliArgs& a) {
 
 }  // namespace
 
+int LoadStoredMapPicture(TGeoDB& geo, const std::string& name, TRenderMap& map) {
+    const int n = FindStoredMap(geo, name);
+    if (!LoadRenderMap(geo, n, map)) throw ECliFailure(Quoted(name) + " holds no map calibration");
+    if (map.Image.isNull()) throw ECliFailure("the map " + Quoted(name) + " has no image entry");
+    return n;
+}
+
 int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const std::string& name = a.Positionals[1];
@@ -55,11 +62,9 @@ int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
     RefuseDatabaseFile(db, file);
     TGeoDB geo;
     OpenExisting(db, geo);
-    const int n = FindStoredMap(geo, name);
     const TOffscreenGui gui;
     TRenderMap map;
-    if (!LoadRenderMap(geo, n, map)) throw ECliFailure(Quoted(name) + " holds no map calibration");
-    if (map.Image.isNull()) throw ECliFailure("the map " + Quoted(name) + " has no image entry");
+    LoadStoredMapPicture(geo, name, map);
     if (a.Flag("photos")) options.Photos = PhotoPositions(geo, pfAllPhotos);
     std::shared_ptr<TLandmarkLayer> landmarks;
     if (const auto set = a.Option("landmarks")) landmarks = AddLandmarkLayer(geo, *set, options);

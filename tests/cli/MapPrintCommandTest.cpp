@@ -168,6 +168,17 @@ TEST_F(MapPrintCommandTest, MapWithoutResolutionIsPrintedOnlyFittedToOnePage) {
     EXPECT_NEAR(placed.height(), 90 / 25.4 * 72, 0.5);
 }
 
+TEST_F(MapPrintCommandTest, LandmarksOfASetArePrintedWhereTheyLie) {
+    StoreMap(kResolution);
+    // Inside the map, and far outside it.
+    WriteFileBytes(P("walk.csv"), "47,11.5\n47.5,12\n10,100\n");
+    ASSERT_EQ(RunCliInProcess({"landmarks", "save", P("maps"), "Walk", "--from", P("walk.csv"), "--symbol", "3"}).Status,
+              0);
+    const TRun r = Print({"--fit", "--landmarks", "Walk"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("landmark symbols printed: 2\nlandmarks in the set: 3\n"), std::string::npos) << r.Out;
+}
+
 #endif
 
 }  // namespace
