@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -35,14 +36,17 @@ void TPrintoutController::Connect() {
     toolAction_ = new QAction("BF_Print...", &page);
     toolAction_->setObjectName("SBPrintMap");
     toolAction_->setToolTip("BF_print current map view");
+    toolAction_->setIcon(QIcon(":/icons/print-map.png"));
     connect(toolAction_, &QAction::triggered, this, [this] { PrintClick(); });
     // The map page's toolbar: the button goes before the stretch and the
     // map's name at its end.
     if (auto* bar = page.findChild<QWidget*>("MapToolBar")) {
         if (auto* layout = qobject_cast<QBoxLayout*>(bar->layout())) {
+            // A picture, not a caption: the bar must fit the narrowest window.
             auto* button = new QToolButton(bar);
             button->setObjectName("SBPrintMapButton");
             button->setDefaultAction(toolAction_);
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
             layout->insertWidget(std::max(0, layout->count() - 2), button);
         }
     }
