@@ -54,8 +54,13 @@ void TPrintoutController::Connect() {
     menuAction_->setObjectName("PopmenPrintMap");
     connect(menuAction_, &QAction::triggered, this, [this] { PrintClick(); });
     Map().addAction(menuAction_);
-    // The map repaints when a map is loaded or a calibration begins or
-    // ends; the commands follow.
+    // A map loaded is fitted to the view, and the map repaints when a map is
+    // loaded or a calibration begins or ends: the commands follow both.
+    auto zoomPan = Map().OnZoomPan;
+    Map().OnZoomPan = [this, zoomPan](TGeoMap& map) {
+        if (zoomPan) zoomPan(map);
+        UpdateEnabled();
+    };
     Map().installEventFilter(this);
     UpdateEnabled();
 }

@@ -1,7 +1,9 @@
 // Pictures of the print setup window and of the print preview of a stored
 // map: printout_shot DATA-FOLDER WORK-FOLDER PREFIX writes PREFIX-setup.png
 // and PREFIX-preview.png.
+#include <QAction>
 #include <QApplication>
+#include <cstdio>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <filesystem>
@@ -53,6 +55,9 @@ int main(int argc, char* argv[]) {
     window.Maps().MenMapWindowClick();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     const QString prefix = QString::fromLocal8Bit(argv[3]);
+    if (!window.grab().save(prefix + "-map-page.png")) return 1;
+    if (auto* tool = window.findChild<QAction*>("SBPrintMap"))
+        std::printf("print command %s\n", tool->isEnabled() ? "enabled" : "disabled");
     int status = 0;
     TPrintoutController& printout = window.Printout();
     TPrintParams params;
