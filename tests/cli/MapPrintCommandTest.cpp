@@ -3,9 +3,6 @@
 // predicts, titles and page numbers on every page, and the map part's size
 // on paper (the PDF's image placement) against the scale. Questions get
 // the answer that prints nothing unless the command line answered them.
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +10,12 @@
 #include "AlpsCalibration.h"
 #include "CliFixture.h"
 #include "Imaging.h"
+
+#ifdef VELMORA_CLI_RENDER
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#endif
 
 namespace velmora::test {
 namespace {
@@ -177,6 +180,14 @@ TEST_F(MapPrintCommandTest, LandmarksOfASetArePrintedWhereTheyLie) {
     const TRun r = Print({"--fit", "--landmarks", "Walk"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Out.find("landmark symbols printed: 2\nlandmarks in the set: 3\n"), std::string::npos) << r.Out;
+}
+
+#else
+
+TEST(MapPrintCommandWithoutQt, SaysTheCommandIsNotAvailable) {
+    const TRun r = RunCliInProcess({"maps", "print", "db", "Alps", "--pdf", "out.pdf"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("maps print is not available in this build"), std::string::npos) << r.Err;
 }
 
 #endif
