@@ -14,34 +14,16 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
+#include "BenchMapImage.h"
+#include "BenchSupport.h"
 #include "PrintMap.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-QImage MakeMap(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int v = ((x * 7) ^ (y * 13)) & 63;
-            line[x] = qRgb(150 + v, 180 + (v >> 1), 120 + ((x + y) & 63));
-        }
-    }
-    return img;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -50,7 +32,7 @@ int main(int argc, char* argv[]) {
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
 
     // A plate carrée map of 60..50 N, 0..10 E with 10 m per pixel.
-    const QImage image = MakeMap(6000, 6000);
+    const QImage image = velmora::bench::MakeBenchMap(6000, 6000);
     velmora::TCalibration calibration;
     calibration.SetImageSize(6000, 6000);
     for (int x : {0, 3000, 6000})
@@ -84,7 +66,7 @@ int main(int argc, char* argv[]) {
     const QString file = dir.filePath("printout.pdf");
     std::printf("%-6s %12s %12s %8s %16s\n", "run", "total ms", "per page ms", "pages", "PDF MB");
     for (int run = 1; run <= runs; ++run) {
-        const auto t0 = Clock::now();
+        const auto t0 = velmora::bench::Clock::now();
         QPdfWriter writer(file);
         writer.setResolution(300);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
@@ -97,7 +79,7 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         const velmora::TPrintoutResult result = velmora::PrintMapPages(writer, params, plan, source);
-        const double ms = Ms(t0, Clock::now());
+        const double ms = velmora::bench::Seconds(t0) * 1000;
         std::printf("%-6d %12.0f %12.0f %8lld %16.1f\n", run, ms, ms / double(result.Pages),
                     static_cast<long long>(result.Pages),
                     double(std::filesystem::file_size(file.toStdString())) / 1e6);
