@@ -24,7 +24,6 @@
 #include "BenchSupport.h"
 #include "PrintMap.h"
 
-
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     int runs = 3;
@@ -69,8 +68,8 @@ int main(int argc, char* argv[]) {
         const auto t0 = velmora::bench::Clock::now();
         QPdfWriter writer(file);
         writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         const velmora::TPrintPlan plan = velmora::PlanPrintout(params, {0, 0, 6000, 6000}, 6000, 6000, 10,
                                                                velmora::PrinterGeometry(writer), false);
         if (plan.Problem != velmora::ppNone || plan.Across != 3 || plan.Down != 3) {
@@ -83,8 +82,9 @@ int main(int argc, char* argv[]) {
         std::printf("%-6d %12.0f %12.0f %8lld %16.1f\n", run, ms, ms / double(result.Pages),
                     static_cast<long long>(result.Pages),
                     double(std::filesystem::file_size(file.toStdString())) / 1e6);
-        if (run == runs) std::printf("landmark symbols printed: %lld of 10000 (pages overlap)\n",
-                                     static_cast<long long>(result.LandmarksDrawn));
+        if (run == runs)
+            std::printf("landmark symbols printed: %lld of 10000 (pages overlap)\n",
+                        static_cast<long long>(result.LandmarksDrawn));
     }
     return 0;
 }

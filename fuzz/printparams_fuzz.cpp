@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Texts read from a file have no line breaks of their own except those
     // written as "\n"; a carriage return is dropped when writing.
     TPrintParams clean = p;
-    for (std::string* t : {&clean.Title, &clean.SubTitle, &clean.Footnote})
-        std::erase(*t, '\r');
+    for (std::string* t : {&clean.Title, &clean.SubTitle, &clean.Footnote}) std::erase(*t, '\r');
     const std::string written = FormatPrintParams(text, clean);
     Check(Same(ParsePrintParams(written), clean), "written parameters read back the same");
     Check(FormatPrintParams(written, clean) == written, "writing the same parameters again changes nothing");

@@ -177,7 +177,9 @@ int CopyFromCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
 TCliGroup MakeMapGroup() {
     TCliGroup g;
     g.Name = "maps";
-    g.Summary = "List, find, copy, import, export, make, calibrate, check and render the calibrated maps of a database.";
+    g.Summary =
+        "List, find, copy, import, export, make, calibrate, check, render and print the calibrated maps of a "
+        "database.";
     g.Notes =
         "DB is given as for the \"db\" commands. A stored map is a calibration entry\n"
         "(kind 1, named \"<map>.xml\") and its image entry (kind 2); NAME is the\n"

@@ -23,7 +23,8 @@ TCliCommand MapPrintCommand() {
             "several pages is refused unless --pages-ok; a map without resolution cannot\n"
             "be printed to scale and is refused unless --fit, which fits any map to one\n"
             "page. Prints \"pdf:\", \"scale:\", \"pages:\", \"map part:\" and, with --landmarks,\n"
-            "\"landmark symbols printed:\" (on all pages) and \"landmarks in the set:\". Needs no display. Not available in a build without Qt.\n",
+            "\"landmark symbols printed:\" (on all pages) and \"landmarks in the set:\".\n"
+            "Needs no display. Not available in a build without Qt.\n",
             RunMapPrint};
 }
 

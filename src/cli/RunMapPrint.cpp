@@ -68,8 +68,9 @@ int RunMapPrint(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     if (region) {
         source = {(*region)[0], (*region)[1], (*region)[0] + (*region)[2], (*region)[1] + (*region)[3]};
         if (source.Right > map.Image.width() || source.Bottom > map.Image.height())
-            throw ECliFailure("the region does not lie inside the map image of " + std::to_string(map.Image.width()) +
-                              " x " + std::to_string(map.Image.height()) + " pixels");
+            throw ECliFailure("the region does not lie inside the map image of " +
+                              std::to_string(map.Image.width()) + " x " + std::to_string(map.Image.height()) +
+                              " pixels");
     }
     // The file is written only once the painter begins, after the questions.
     QPdfWriter writer(QString::fromStdString(*file));
@@ -84,7 +85,9 @@ int RunMapPrint(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const TPrinterGeometry g = PrinterGeometry(writer);
     const auto plan = AskPrintPlan(prompt, home.Bf(), params, source, map.Image.width(), map.Image.height(),
                                    map.Calibration.Data().Resolution, g, a.Flag("fit"));
-    if (!plan) throw ECliFailure("nothing printed" + std::string(a.Flag("fit") ? "" : " (--fit fits the map to one page)"));
+    if (!plan)
+        throw ECliFailure("nothing printed" +
+                          std::string(a.Flag("fit") ? "" : " (--fit fits the map to one page)"));
     if (!a.Flag("pages-ok") && !ConfirmPrintPages(prompt, home.Bf(), *plan))
         throw ECliFailure("nothing printed: the printout needs " + std::to_string(plan->Pages()) +
                           " pages; --pages-ok prints them");

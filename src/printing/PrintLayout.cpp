@@ -10,7 +10,9 @@ namespace velmora {
 
 namespace {
 
-int64_t Round(double v) { return static_cast<int64_t>(std::llround(v)); }
+int64_t Round(double v) {
+    return static_cast<int64_t>(std::llround(v));
+}
 
 TImageRect Clipped(TImageRect r, int imageWidth, int imageHeight) {
     r.Left = std::clamp(r.Left, 0, imageWidth);
@@ -22,8 +24,12 @@ TImageRect Clipped(TImageRect r, int imageWidth, int imageHeight) {
 
 }  // namespace
 
-int64_t MmToDeviceX(const TPrinterGeometry& g, double mm) { return Round(mm * g.DpiX / 25.4); }
-int64_t MmToDeviceY(const TPrinterGeometry& g, double mm) { return Round(mm * g.DpiY / 25.4); }
+int64_t MmToDeviceX(const TPrinterGeometry& g, double mm) {
+    return Round(mm * g.DpiX / 25.4);
+}
+int64_t MmToDeviceY(const TPrinterGeometry& g, double mm) {
+    return Round(mm * g.DpiY / 25.4);
+}
 
 TPrintFactors ScaleFactors(double resolution, int scale, const TPrinterGeometry& g) {
     return {resolution / 0.0254 * g.DpiX / scale, resolution / 0.0254 * g.DpiY / scale};
@@ -36,7 +42,8 @@ void CalcPrintSize(int64_t width, int64_t height, TPrintFactors factors, int64_t
 }
 
 TMapArea MapAreaOf(const TPrintParams& p, const TPrinterGeometry& g) {
-    return {p.SideMargin, p.TitSpace + p.SubTitSpace, static_cast<int>(Round(g.HorzSizeMm - 2.0 * p.SideMargin)),
+    return {p.SideMargin, p.TitSpace + p.SubTitSpace,
+            static_cast<int>(Round(g.HorzSizeMm - 2.0 * p.SideMargin)),
             static_cast<int>(Round(g.VertSizeMm - p.TitSpace - p.SubTitSpace - p.FootNoteHeight))};
 }
 
@@ -94,8 +101,8 @@ std::optional<TPrintPlan> AskPrintPlan(IPrompt& prompt, TBabelfish2000& bf, cons
                                        const TPrinterGeometry& g, bool fit) {
     TPrintPlan plan = PlanPrintout(params, source, imageWidth, imageHeight, resolution, g, fit);
     if (plan.Problem == ppNoResolution) {
-        if (ShowMessageBox(prompt, bf.Translate("MSG_PRINT_NORESOLUTION"), mtConfirmation, {mbYes, mbCancel}) !=
-            mrYes)
+        if (ShowMessageBox(prompt, bf.Translate("MSG_PRINT_NORESOLUTION"), mtConfirmation,
+                           {mbYes, mbCancel}) != mrYes)
             return std::nullopt;
         plan = PlanPrintout(params, source, imageWidth, imageHeight, resolution, g, true);
     }
@@ -104,11 +111,15 @@ std::optional<TPrintPlan> AskPrintPlan(IPrompt& prompt, TBabelfish2000& bf, cons
         return std::nullopt;
     };
     switch (plan.Problem) {
-    case ppNone: return plan;
-    case ppBadScale: return refuse("MSG_PRINT_BADSCALE", {std::to_string(plan.Scale)});
-    case ppEmptySource: return refuse("MSG_PRINT_EMPTYPART", {});
-    case ppNoResolution:
-    case ppNoRoom: break;
+        case ppNone:
+            return plan;
+        case ppBadScale:
+            return refuse("MSG_PRINT_BADSCALE", {std::to_string(plan.Scale)});
+        case ppEmptySource:
+            return refuse("MSG_PRINT_EMPTYPART", {});
+        case ppNoResolution:
+        case ppNoRoom:
+            break;
     }
     return refuse("MSG_PRINT_NOROOM", {});
 }
@@ -117,8 +128,8 @@ bool ConfirmPrintPages(IPrompt& prompt, TBabelfish2000& bf, const TPrintPlan& pl
     if (plan.Pages() <= 1) return true;
     const std::vector<std::string> counts{std::to_string(plan.Across), std::to_string(plan.Down),
                                           std::to_string(plan.Pages())};
-    return ShowMessageBox(prompt, bf.Translate("MSG_SEVERALMAPPARTS", counts), mtConfirmation, {mbYes, mbCancel}) ==
-           mrYes;
+    return ShowMessageBox(prompt, bf.Translate("MSG_SEVERALMAPPARTS", counts), mtConfirmation,
+                          {mbYes, mbCancel}) == mrYes;
 }
 
 std::optional<TPrintPlan> AskPrintout(IPrompt& prompt, TBabelfish2000& bf, const TPrintParams& params,
@@ -137,8 +148,8 @@ int64_t TMapPartGeometry::PartY(int py) const {
     return Round(static_cast<double>(Dh) / (Y1 - Y0) * (py - Y0));
 }
 
-TMapPartGeometry MapPartGeometry(const TPrinterGeometry& g, int x0, int y0, TPrintFactors f, const TMapArea& area,
-                                 int imageWidth, int imageHeight) {
+TMapPartGeometry MapPartGeometry(const TPrinterGeometry& g, int x0, int y0, TPrintFactors f,
+                                 const TMapArea& area, int imageWidth, int imageHeight) {
     TMapPartGeometry part;
     part.OriginX = MmToDeviceX(g, area.Left);
     part.OriginY = MmToDeviceY(g, area.Top);
@@ -167,7 +178,8 @@ std::string PrintedTitle(const std::string& title, const std::string& mapName) {
     static const std::string kPlaceholder = "<%MAPTITLE%>";
     std::string out;
     size_t start = 0;
-    for (size_t at; (at = title.find(kPlaceholder, start)) != std::string::npos; start = at + kPlaceholder.size())
+    for (size_t at; (at = title.find(kPlaceholder, start)) != std::string::npos;
+         start = at + kPlaceholder.size())
         out += title.substr(start, at - start) + mapName;
     return out + title.substr(start);
 }

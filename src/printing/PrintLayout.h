@@ -71,10 +71,10 @@ struct TPrintPlan {
     TImageRect Source;
     TMapArea Area;
     TPrintFactors Factors;
-    int64_t Width = 0, Height = 0;        // the source printed, device pixels
-    int64_t UsableX = 0, UsableY = 0;     // map area less the overlap, device pixels
-    int64_t Across = 0, Down = 0;         // pages
-    int StepX = 0, StepY = 0;             // image pixels from one page's corner to the next
+    int64_t Width = 0, Height = 0;     // the source printed, device pixels
+    int64_t UsableX = 0, UsableY = 0;  // map area less the overlap, device pixels
+    int64_t Across = 0, Down = 0;      // pages
+    int StepX = 0, StepY = 0;          // image pixels from one page's corner to the next
 
     int64_t Pages() const { return Across * Down; }
     // The source corner of page column i and row j, both from 1.

@@ -18,7 +18,8 @@ namespace {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return out;
 }
 
@@ -74,9 +75,12 @@ std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view 
 std::string EscapeText(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c != '\r') out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c != '\r')
+            out += c;
     }
     return out;
 }
@@ -219,7 +223,8 @@ std::string FormatPrintParams(std::string_view iniText, const TPrintParams& para
             }
             // A repeated key of ours: the first line holds the value now.
             const auto ours = KeyValues(params);
-            if (std::any_of(ours.begin(), ours.end(), [&](const TKeyValue& kv) { return Lower(kv.Key) == key; }))
+            if (std::any_of(ours.begin(), ours.end(),
+                            [&](const TKeyValue& kv) { return Lower(kv.Key) == key; }))
                 continue;
         }
         out += std::string(line) + "\n";

@@ -17,7 +17,8 @@ namespace velmora {
 namespace {
 
 int ToInt(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Black on white with its top at `top`, its left at `left` device pixels.
@@ -107,8 +108,9 @@ TPrinterGeometry PrinterGeometry(const QPagedPaintDevice& device) {
 
 int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner,
                  TPrintFactors factors, const TMapArea& area, std::optional<TPixel> end) {
-    const TPixel limit = end ? TPixel{std::min(end->X, source.Image.width()), std::min(end->Y, source.Image.height())}
-                             : TPixel{source.Image.width(), source.Image.height()};
+    const TPixel limit =
+        end ? TPixel{std::min(end->X, source.Image.width()), std::min(end->Y, source.Image.height())}
+            : TPixel{source.Image.width(), source.Image.height()};
     const TMapPartGeometry part = MapPartGeometry(g, corner.X, corner.Y, factors, area, limit.X, limit.Y);
     if (part.Empty()) return 0;
     p.save();
@@ -127,9 +129,9 @@ int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeome
             const int64_t x = part.PartX(px), y = part.PartY(py);
             if (source.OnDrawLandmark && source.OnDrawLandmark(p, {ToInt(x), ToInt(y)}, m)) continue;
             if (!part.Inside(x, y)) continue;
-            DrawSymbol(p, int(x), int(y), m.Element, ToQColor(uint32_t(m.ColorFg)), ToQColor(uint32_t(m.ColorBg)),
-                       ToInt(std::llround(m.Size * factors.X)), m.Dir, ToInt(std::llround(m.Leng * factors.X)),
-                       m.Transp);
+            DrawSymbol(p, int(x), int(y), m.Element, ToQColor(uint32_t(m.ColorFg)),
+                       ToQColor(uint32_t(m.ColorBg)), ToInt(std::llround(m.Size * factors.X)), m.Dir,
+                       ToInt(std::llround(m.Leng * factors.X)), m.Transp);
             ++drawn;
         }
     }
@@ -137,9 +139,10 @@ int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeome
     return drawn;
 }
 
-int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner, int scale,
-                 const TMapArea& area) {
-    return PrintMapPart(p, source, g, corner, ScaleFactors(source.Calibration.Data().Resolution, scale, g), area);
+int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner,
+                 int scale, const TMapArea& area) {
+    return PrintMapPart(p, source, g, corner, ScaleFactors(source.Calibration.Data().Resolution, scale, g),
+                        area);
 }
 
 TPrintoutResult PrintMapPages(QPagedPaintDevice& device, const TPrintParams& params, const TPrintPlan& plan,

@@ -46,13 +46,13 @@ struct TPrintMapSource {
 int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner,
                  TPrintFactors factors, const TMapArea& area, std::optional<TPixel> end = std::nullopt);
 // The same at scale 1:`scale` with the calibration's resolution.
-int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner, int scale,
-                 const TMapArea& area);
+int PrintMapPart(QPainter& p, const TPrintMapSource& source, const TPrinterGeometry& g, TPixel corner,
+                 int scale, const TMapArea& area);
 
 struct TPrintoutResult {
-    int64_t Pages = 0;       // printed
+    int64_t Pages = 0;  // printed
     int64_t LandmarksDrawn = 0;
-    bool Stopped = false;    // the progress callback asked to stop
+    bool Stopped = false;  // the progress callback asked to stop
 };
 // Called before each page with its number in printing order (from 1) and
 // the page count; false stops after the pages printed so far.

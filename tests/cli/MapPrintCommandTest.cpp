@@ -75,11 +75,13 @@ protected:
         const QString svg = QString::fromStdString(P("page.svg"));
         Tool("pdftocairo", {"-svg", "-f", n, "-l", n, QString::fromStdString(P("out.pdf")), svg});
         const QString text = QString::fromStdString(ReadFileBytes(P("page.svg")));
-        const auto image = QRegularExpression("<image id=\"([^\"]+)\" width=\"(\\d+)\" height=\"(\\d+)\"").match(text);
+        const auto image =
+            QRegularExpression("<image id=\"([^\"]+)\" width=\"(\\d+)\" height=\"(\\d+)\"").match(text);
         if (!image.hasMatch()) return {};
-        const auto use = QRegularExpression("<use xlink:href=\"#" + image.captured(1) +
-                                            "\" transform=\"matrix\\(([-0-9.e]+),[-0-9.e]+,[-0-9.e]+,([-0-9.e]+),")
-                             .match(text);
+        const auto use =
+            QRegularExpression("<use xlink:href=\"#" + image.captured(1) +
+                               "\" transform=\"matrix\\(([-0-9.e]+),[-0-9.e]+,[-0-9.e]+,([-0-9.e]+),")
+                .match(text);
         if (!use.hasMatch()) return {};
         return {image.captured(2).toDouble() * use.captured(1).toDouble(),
                 image.captured(3).toDouble() * use.captured(2).toDouble()};
@@ -88,8 +90,9 @@ protected:
 
 TEST_F(MapPrintCommandTest, PrintsEveryPageToScaleWithTitlesAndNumbers) {
     StoreMap(kResolution);
-    WriteFileBytes(P("layout.vlmprt"), "[TV_PrtSetup]\nTitle=Walk on <%MAPTITLE%>\nSubTitle=Day one\\nDay two\n"
-                                       "Footnote=North is up\nPageNumbers=1\n");
+    WriteFileBytes(P("layout.vlmprt"),
+                   "[TV_PrtSetup]\nTitle=Walk on <%MAPTITLE%>\nSubTitle=Day one\\nDay two\n"
+                   "Footnote=North is up\nPageNumbers=1\n");
     constexpr int kScale = 850000;
     const TRun r = Print({"--params", P("layout.vlmprt"), "--scale", std::to_string(kScale), "--pages-ok"});
     ASSERT_EQ(r.Status, 0) << r.Err;
@@ -114,10 +117,12 @@ TEST_F(MapPrintCommandTest, PrintsEveryPageToScaleWithTitlesAndNumbers) {
     // round(2126 / factor) x round(2858 / factor) image pixels, which at the
     // scale measure that many times resolution / scale metres of paper.
     const double points = 72 / 0.0254 * kResolution / kScale;
-    const QSizeF predicted(std::lround(2126 / devicePerPixel) * points, std::lround(2858 / devicePerPixel) * points);
+    const QSizeF predicted(std::lround(2126 / devicePerPixel) * points,
+                           std::lround(2858 / devicePerPixel) * points);
     const QSizeF placed = PlacedImage(1);
     ASSERT_GT(placed.width(), 0);
-    const double errorX = placed.width() / predicted.width() - 1, errorY = placed.height() / predicted.height() - 1;
+    const double errorX = placed.width() / predicted.width() - 1,
+                 errorY = placed.height() / predicted.height() - 1;
     std::cout << "scale error on paper: " << errorX * 100 << " % across, " << errorY * 100 << " % down\n";
     EXPECT_LT(std::abs(errorX), 0.005);
     EXPECT_LT(std::abs(errorY), 0.005);
@@ -162,7 +167,8 @@ TEST_F(MapPrintCommandTest, MapWithoutResolutionIsPrintedOnlyFittedToOnePage) {
     EXPECT_EQ(Snapshot(), before);
     r = Print({"--fit", "--region", "0,0,600,300"});
     ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_NE(r.Out.find("scale: fitted to the page\npages: 1 x 1 = 1\nmap part: 0,0,600,300\n"), std::string::npos)
+    EXPECT_NE(r.Out.find("scale: fitted to the page\npages: 1 x 1 = 1\nmap part: 0,0,600,300\n"),
+              std::string::npos)
         << r.Out;
     ASSERT_EQ(PageCount(), 1);
     // Twice as wide as high: the map area's full width, 180 mm.
@@ -175,11 +181,14 @@ TEST_F(MapPrintCommandTest, LandmarksOfASetArePrintedWhereTheyLie) {
     StoreMap(kResolution);
     // Inside the map, and far outside it.
     WriteFileBytes(P("walk.csv"), "47,11.5\n47.5,12\n10,100\n");
-    ASSERT_EQ(RunCliInProcess({"landmarks", "save", P("maps"), "Walk", "--from", P("walk.csv"), "--symbol", "3"}).Status,
-              0);
+    ASSERT_EQ(
+        RunCliInProcess({"landmarks", "save", P("maps"), "Walk", "--from", P("walk.csv"), "--symbol", "3"})
+            .Status,
+        0);
     const TRun r = Print({"--fit", "--landmarks", "Walk"});
     ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_NE(r.Out.find("landmark symbols printed: 2\nlandmarks in the set: 3\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("landmark symbols printed: 2\nlandmarks in the set: 3\n"), std::string::npos)
+        << r.Out;
 }
 
 #else

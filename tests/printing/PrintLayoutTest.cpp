@@ -29,7 +29,8 @@ TPrintParams AtScale(int scale) {
     return p;
 }
 
-TPrintPlan Plan(int width, int height, const TPrintParams& p = AtScale(300000), double resolution = kOnePixelResolution) {
+TPrintPlan Plan(int width, int height, const TPrintParams& p = AtScale(300000),
+                double resolution = kOnePixelResolution) {
     return PlanPrintout(p, {0, 0, width, height}, 100000, 100000, resolution, A4At300(), false);
 }
 
@@ -71,7 +72,8 @@ TEST(PrintLayout, PagesAreNumberedDownEachColumnFirst) {
     ASSERT_EQ(plan.Down, 3);
     std::vector<std::string> texts;
     for (int64_t i = 1; i <= plan.Across; ++i)
-        for (int64_t j = 1; j <= plan.Down; ++j) texts.push_back(PageNumberText(plan.PageNumber(i, j), plan.Pages()));
+        for (int64_t j = 1; j <= plan.Down; ++j)
+            texts.push_back(PageNumberText(plan.PageNumber(i, j), plan.Pages()));
     EXPECT_EQ(texts, (std::vector<std::string>{"1 [6]", "2 [6]", "3 [6]", "4 [6]", "5 [6]", "6 [6]"}));
     EXPECT_EQ(plan.CornerX(2), 10 + 1000);
     EXPECT_EQ(plan.CornerY(3), 20 + 2 * (5200 / 3));
@@ -116,22 +118,21 @@ TEST(PrintLayout, ProblemsAreFoundBeforeAnyPage) {
         TPrintPlan plan;
         TPrintProblem problem;
     };
-    for (const Case& c : {Case{Plan(100, 100, AtScale(300000), 0), ppNoResolution},
-                          Case{Plan(100, 100, AtScale(0)), ppBadScale},
-                          Case{Plan(100, 100, AtScale(-5)), ppBadScale}, Case{Plan(100, 100, wide), ppNoRoom},
-                          Case{Plan(100, 100, fullOverlap), ppNoRoom},
-                          Case{PlanPrintout(AtScale(300000), {5000, 0, 6000, 10}, 3000, 3000, 25.4, A4At300(), false),
-                               ppEmptySource}})
+    for (const Case& c :
+         {Case{Plan(100, 100, AtScale(300000), 0), ppNoResolution},
+          Case{Plan(100, 100, AtScale(0)), ppBadScale}, Case{Plan(100, 100, AtScale(-5)), ppBadScale},
+          Case{Plan(100, 100, wide), ppNoRoom}, Case{Plan(100, 100, fullOverlap), ppNoRoom},
+          Case{PlanPrintout(AtScale(300000), {5000, 0, 6000, 10}, 3000, 3000, 25.4, A4At300(), false),
+               ppEmptySource}})
         EXPECT_EQ(c.plan.Problem, c.problem);
 }
 
 TEST(PrintLayout, FittedPlanFillsOnePageKeepingTheProportions) {
-    const TPrintPlan plan =
-        PlanPrintout(TPrintParams{}, {0, 0, 4000, 2000}, 4000, 2000, 0, A4At300(), true);
+    const TPrintPlan plan = PlanPrintout(TPrintParams{}, {0, 0, 4000, 2000}, 4000, 2000, 0, A4At300(), true);
     ASSERT_EQ(plan.Problem, ppNone);
     EXPECT_EQ(plan.Pages(), 1);
-    EXPECT_EQ(plan.Width, 2126);                // the map area's width
-    EXPECT_EQ(plan.Height, 1063);               // half of it
+    EXPECT_EQ(plan.Width, 2126);   // the map area's width
+    EXPECT_EQ(plan.Height, 1063);  // half of it
     EXPECT_DOUBLE_EQ(plan.Factors.X, plan.Factors.Y);
 }
 
@@ -143,8 +144,9 @@ TEST(PrintLayout, TitlePlaceholderIsReplacedEverywhereInTheTitle) {
 
 TEST(PrintLayout, QuestionsDecideWhetherAndHowToPrint) {
     TBabelfish2000 bf("Velmora");
-    bf.LoadTranslations("[MSG_SEVERALMAPPARTS]=<%1%> x <%2%> = <%3%>|$$[MSG_PRINT_NORESOLUTION]=no resolution|$$"
-                        "[MSG_PRINT_BADSCALE]=bad 1:<%1%>|$$");
+    bf.LoadTranslations(
+        "[MSG_SEVERALMAPPARTS]=<%1%> x <%2%> = <%3%>|$$[MSG_PRINT_NORESOLUTION]=no resolution|$$"
+        "[MSG_PRINT_BADSCALE]=bad 1:<%1%>|$$");
     const auto ask = [&](TScriptedPrompt& prompt, const TPrintParams& p, double resolution, int width) {
         return AskPrintout(prompt, bf, p, {0, 0, width, 100}, 10000, 10000, resolution, A4At300(), false);
     };

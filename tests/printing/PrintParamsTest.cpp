@@ -38,7 +38,8 @@ TEST(PrintParamsFile, MissingKeysTakeTheFileDefaultsNotTheStartingValues) {
     EXPECT_EQ(none.Title, "No Title");
     EXPECT_EQ(none.PrintScale, 4);
     EXPECT_EQ(PrintScaleDenominator(none), 500000);
-    EXPECT_EQ(LoadPrintParams((fs::temp_directory_path() / "no-such-file.vlmprt").string()).Title, "No Title");
+    EXPECT_EQ(LoadPrintParams((fs::temp_directory_path() / "no-such-file.vlmprt").string()).Title,
+              "No Title");
 }
 
 TEST(PrintParamsFile, ValuesThatAreNoWholeNumberTakeTheDefault) {
@@ -47,16 +48,16 @@ TEST(PrintParamsFile, ValuesThatAreNoWholeNumberTakeTheDefault) {
         int TPrintParams::*field;
         int expected;
     };
-    for (const Case& c : {Case{"TitSpace=12.5", &TPrintParams::TitSpace, 25},
-                          Case{"TitSpace= 30 ", &TPrintParams::TitSpace, 30},
-                          Case{"PageOverlap=-5", &TPrintParams::PageOverlap, -5},
-                          Case{"PageOverlap=abc", &TPrintParams::PageOverlap, 10},
-                          Case{"CustPrtScale=", &TPrintParams::CustPrtScale, 200000},
-                          Case{"CustPrtScale=99999999999", &TPrintParams::CustPrtScale, 200000},
-                          Case{"Orientation=2", &TPrintParams::Orientation, 0},
-                          Case{"RangeSel=1", &TPrintParams::RangeSel, 1},
-                          Case{"printscale=7", &TPrintParams::PrintScale, 4},
-                          Case{"PRINTSCALE=0", &TPrintParams::PrintScale, 0}}) {
+    for (const Case& c :
+         {Case{"TitSpace=12.5", &TPrintParams::TitSpace, 25},
+          Case{"TitSpace= 30 ", &TPrintParams::TitSpace, 30},
+          Case{"PageOverlap=-5", &TPrintParams::PageOverlap, -5},
+          Case{"PageOverlap=abc", &TPrintParams::PageOverlap, 10},
+          Case{"CustPrtScale=", &TPrintParams::CustPrtScale, 200000},
+          Case{"CustPrtScale=99999999999", &TPrintParams::CustPrtScale, 200000},
+          Case{"Orientation=2", &TPrintParams::Orientation, 0},
+          Case{"RangeSel=1", &TPrintParams::RangeSel, 1}, Case{"printscale=7", &TPrintParams::PrintScale, 4},
+          Case{"PRINTSCALE=0", &TPrintParams::PrintScale, 0}}) {
         const TPrintParams p = ParsePrintParams(std::string("[tv_prtsetup]\n") + c.line + "\n");
         EXPECT_EQ(p.*c.field, c.expected) << c.line;
     }
@@ -78,7 +79,8 @@ TEST(PrintParamsFile, EveryFieldSurvivesSavingAndLoading) {
     p.RangeSel = 1;
     p.PrintScale = 6;
     p.CustPrtScale = 33333;
-    p.TitSpace = 30, p.SubTitSpace = 11, p.SideMargin = 9, p.FootNoteHeight = 22, p.TitleTop = 7, p.PageOverlap = 0;
+    p.TitSpace = 30, p.SubTitSpace = 11, p.SideMargin = 9, p.FootNoteHeight = 22, p.TitleTop = 7,
+    p.PageOverlap = 0;
     p.PageNumbers = false;
     const std::string written = SavePrintParams((dir / "trip").string(), p);
     EXPECT_EQ(written, (dir / "trip.vlmprt").string());

@@ -58,7 +58,8 @@ TEST(PrintMapPart, ImageAndLandmarksAreScaledIntoTheMapArea) {
     int offered = 0;
     QPainter p(&page);
     const TPrintMapSource source{map, calibration, &landmarks,
-                                 [&](QPainter&, TPixel, const TLandMark&) { return ++offered, false; }, "Alps"};
+                                 [&](QPainter&, TPixel, const TLandMark&) { return ++offered, false; },
+                                 "Alps"};
     // 3 device pixels per image pixel: 13 image pixels fill the area.
     const int drawn = PrintMapPart(p, source, Page100Dpi(), {100, 100}, TPrintFactors{3, 3}, {5, 5, 10, 10});
     p.end();

@@ -29,7 +29,9 @@ TPrintoutController::TPrintoutController(TFrmMain& main) : TFeatureController(ma
 
 TPrintoutController::~TPrintoutController() = default;
 
-TGeoMap& TPrintoutController::Map() { return main_.Maps().Page().Map(); }
+TGeoMap& TPrintoutController::Map() {
+    return main_.Maps().Page().Map();
+}
 
 void TPrintoutController::Connect() {
     TMapPage& page = main_.Maps().Page();
@@ -96,8 +98,10 @@ void TPrintoutController::PrintClick() {
         return;
     }
     TFrmPrintout& setup = Setup();
-    if (RunSetup) RunSetup(setup);
-    else setup.exec();
+    if (RunSetup)
+        RunSetup(setup);
+    else
+        setup.exec();
 }
 
 TImageRect TPrintoutController::SourceRect(const TPrintParams& params) {
@@ -131,20 +135,26 @@ void TPrintoutController::PrintMap() {
         preview.setWindowTitle(Q(bf_.Translate(Tr("Print Preview"))));
         const bool fitted = plan->Fitted;
         connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                [this, params, source, fitted](QPrinter* target) { PaintPages(*target, params, source, fitted); });
+                [this, params, source, fitted](QPrinter* target) {
+                    PaintPages(*target, params, source, fitted);
+                });
         preview.resize(900, 700);
-        if (RunPreview) RunPreview(preview);
-        else preview.exec();
+        if (RunPreview)
+            RunPreview(preview);
+        else
+            preview.exec();
     });
 }
 
-void TPrintoutController::PaintPages(QPrinter& printer, const TPrintParams& params, TImageRect source, bool fitted) {
+void TPrintoutController::PaintPages(QPrinter& printer, const TPrintParams& params, TImageRect source,
+                                     bool fitted) {
     TGeoMap& map = Map();
-    const TPrintPlan plan = PlanPrintout(params, source, map.MapImage().width(), map.MapImage().height(),
-                                         map.Calibration().Data().Resolution, PrinterGeometry(printer), fitted);
+    const TPrintPlan plan =
+        PlanPrintout(params, source, map.MapImage().width(), map.MapImage().height(),
+                     map.Calibration().Data().Resolution, PrinterGeometry(printer), fitted);
     if (plan.Problem != ppNone) return;
-    TPrintMapSource printSource{map.MapImage(), map.Calibration(), &map.Landmarks(), {},
-                                S(main_.Maps().Page().MapName())};
+    TPrintMapSource printSource{
+        map.MapImage(), map.Calibration(), &map.Landmarks(), {}, S(main_.Maps().Page().MapName())};
     if (map.OnDrawLandmark) {
         printSource.OnDrawLandmark = [&map](QPainter& p, TPixel at, const TLandMark& m) {
             bool handled = false;

@@ -15,12 +15,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "Guarded.h"
+#include "KVL_Tr.h"
 #include "Prompt.h"
+#include "QtText.h"
 #include "TBabelfish2000.h"
 #include "TranslateComponent.h"
-#include "KVL_Tr.h"
-#include "QtText.h"
-#include "Guarded.h"
 
 namespace velmora {
 
@@ -48,9 +48,9 @@ TFrmPrintout::TFrmPrintout(TBabelfish2000& bf, IPrompt& prompt, QWidget* parent)
         RadioGroup("RGOrientation", "BF_Orientation", {"BF_Portrait", "BF_Landscape"}, orientation_);
     QGroupBox* range =
         RadioGroup("RGRangeSelect", "BF_Select Range", {"BF_Visible Portion", "BF_Entire Map"}, range_);
-    QGroupBox* scale = RadioGroup("RGPrintScale", "BF_Print Scale",
-                                  {"1:25000", "1:50000", "1:100000", "1:200000", "1:500000", "1:1 Mill", "1:"},
-                                  scale_, 2);
+    QGroupBox* scale =
+        RadioGroup("RGPrintScale", "BF_Print Scale",
+                   {"1:25000", "1:50000", "1:100000", "1:200000", "1:500000", "1:1 Mill", "1:"}, scale_, 2);
     custScale_ = Number("NIOCustPrtScale", kMaxCustomPrintScale);
     custScale_->setMinimumWidth(110);
     // The custom field sits beside its "1:" choice.
@@ -124,8 +124,9 @@ TFrmPrintout::TFrmPrintout(TBabelfish2000& bf, IPrompt& prompt, QWidget* parent)
     TranslateOnShow(bf_, this);
 }
 
-QGroupBox* TFrmPrintout::RadioGroup(const char* name, const char* caption, std::initializer_list<const char*> items,
-                                    QButtonGroup*& group, int columns) {
+QGroupBox* TFrmPrintout::RadioGroup(const char* name, const char* caption,
+                                    std::initializer_list<const char*> items, QButtonGroup*& group,
+                                    int columns) {
     auto* box = new QGroupBox(caption, this);
     box->setObjectName(name);
     auto* grid = new QGridLayout(box);

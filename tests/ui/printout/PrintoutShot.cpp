@@ -3,9 +3,9 @@
 // and PREFIX-preview.png.
 #include <QAction>
 #include <QApplication>
-#include <cstdio>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <cstdio>
 #include <filesystem>
 
 #include "AlpsMap.h"
@@ -45,7 +45,8 @@ int main(int argc, char* argv[]) {
     TGeoMap& map = window.Maps().Page().Map();
     QImage picture(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) picture.setPixel(x, y, qRgb(200 - y / 3, 170 + (x * y) % 60, 120 + x / 5));
+        for (int x = 0; x < 400; ++x)
+            picture.setPixel(x, y, qRgb(200 - y / 3, 170 + (x * y) % 60, 120 + x / 5));
     map.AssignMapImage(picture);
     map.Calibration().CalcMapCorners();
     TLandMark peak;

@@ -7,15 +7,15 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <filesystem>
 #include <fstream>
 
 #include "AlpsMap.h"
+#include "CalibrationController.h"
 #include "MainWindowHome.h"
 #include "MapController.h"
-#include "CalibrationController.h"
 #include "PrintoutController.h"
 #include "ScriptedPrompt.h"
 #include "ScriptedSelect.h"
