@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchMapImage.h"
 #include "BenchSupport.h"
 #include "TGeoMap.h"
 
@@ -28,18 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-QImage MakeMap(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int v = ((x * 7) ^ (y * 13)) & 63;
-            line[x] = qRgb(150 + v, 180 + (v >> 1), 120 + ((x + y) & 63));
-        }
-    }
-    return img;
-}
 
 // A survey track: lanes 60 pixels apart across the whole map, wobbling, a
 // point every 1.2 pixels; in degrees of the map's plate carrée calibration.
@@ -111,7 +100,7 @@ int main(int argc, char* argv[]) {
     map.resize(900, 700);
     map.show();
     QApplication::processEvents();
-    map.AssignMapImage(MakeMap(6000, 6000));
+    map.AssignMapImage(velmora::bench::MakeBenchMap(6000, 6000));
     for (int x : {0, 3000, 6000})
         for (int y : {0, 3000, 6000}) map.Calibration().AddCalibPoint(x, y, 60 - y / 600.0, x / 600.0);
     map.SeedThinning(1);

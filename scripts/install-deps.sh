@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   ccache
   libimage-exiftool-perl
+  poppler-utils  # pdfinfo, pdftotext, pdftocairo: the map printout tests read the PDF pages
   proj-bin  # PROJ's "proj": the calibration accuracy test projects its maps with it
   libexpat1-dev  # GPX and KML reading
   gpsbabel  # the GPX/KML export and NMEA import comparisons

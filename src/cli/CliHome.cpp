@@ -22,7 +22,16 @@ const std::string_view kCliFallbackTexts =
     "[MSG_DELETE_MAPIMG_ASWELL]=The map calibration has been deleted.\\nDelete its map image <%1%> as "
     "well?|$$\n"
     "[MSG_TIMESLOTS_DONOTMATCH]=The times of the GPS data all lie before the first photo: they cannot be "
-    "correlated.|$$\n";
+    "correlated.|$$\n"
+    "[MSG_SEVERALMAPPARTS]=At this scale the map part needs <%1%> pages across and <%2%> pages down, <%3%> "
+    "pages in all. Print them?|$$\n"
+    "[MSG_PRINT_NORESOLUTION]=This map has no known resolution (a generated map that was not stored, or a map "
+    "of the whole earth), so it cannot be printed to scale.\\nPrint it fitted to one page instead?|$$\n"
+    "[MSG_PRINT_BADSCALE]=The scale 1:<%1%> cannot be printed. Enter a scale above 0.|$$\n"
+    "[MSG_PRINT_NOROOM]=The page has no room for the map: the margins, the title, sub-title and footnote areas "
+    "or the overlap leave no map area. Make them smaller.|$$\n"
+    "[MSG_PRINT_EMPTYPART]=The part of the map to print lies outside the map image. Move the map into the view "
+    "or print the entire map.|$$\n";
 
 namespace {
 

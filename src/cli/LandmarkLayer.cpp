@@ -14,7 +14,7 @@
 
 namespace velmora {
 
-std::shared_ptr<TLandmarkLayer> AddLandmarkLayer(TGeoDB& db, const std::string& name, TMapRenderOptions& options) {
+std::shared_ptr<TLandmarkTable> LoadLandmarkSet(TGeoDB& db, const std::string& name) {
     const int n = FindDocument(db, name, btPositionData);
     if (n == 0) throw ECliFailure("no landmark set (position data) named " + Quoted(name));
     std::string why;
@@ -26,6 +26,11 @@ std::shared_ptr<TLandmarkLayer> AddLandmarkLayer(TGeoDB& db, const std::string& 
     auto landmarks = std::make_shared<TLandmarkTable>();
     for (const TLandMark& m : LandmarksFromTable(*table, home.Bf(), symbols)) landmarks->Append(m);
     landmarks->SetLimit(2'000'000'000);  // a picture shows them all
+    return landmarks;
+}
+
+std::shared_ptr<TLandmarkLayer> AddLandmarkLayer(TGeoDB& db, const std::string& name, TMapRenderOptions& options) {
+    std::shared_ptr<TLandmarkTable> landmarks = LoadLandmarkSet(db, name);
     auto layer = std::make_shared<TLandmarkLayer>();
     layer->Landmarks = landmarks->Count();
     options.DrawSymbols = [landmarks, layer](QPainter& p, const TCalibration& calibration, const TViewState& view) {

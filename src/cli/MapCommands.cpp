@@ -10,6 +10,7 @@
 #include "KVL_GeoDB.h"
 #include "GeneratedMapCommands.h"
 #include "MapCalibrationCommands.h"
+#include "MapPrintCommand.h"
 #include "MapRenderCommand.h"
 #include "PhotoPositions.h"
 #include "StoredMaps.h"
@@ -176,7 +177,9 @@ int CopyFromCmd(const TCliArgs& a, std::ostream& out, std::ostream& err) {
 TCliGroup MakeMapGroup() {
     TCliGroup g;
     g.Name = "maps";
-    g.Summary = "List, find, copy, import, export, make, calibrate, check and render the calibrated maps of a database.";
+    g.Summary =
+        "List, find, copy, import, export, make, calibrate, check, render and print the calibrated maps of a "
+        "database.";
     g.Notes =
         "DB is given as for the \"db\" commands. A stored map is a calibration entry\n"
         "(kind 1, named \"<map>.xml\") and its image entry (kind 2); NAME is the\n"
@@ -220,6 +223,7 @@ TCliGroup MakeMapGroup() {
          "image is missing is reported and gives exit status 2.\n",
          CopyFromCmd},
         MapRenderCommand(),
+        MapPrintCommand(),
         MapBlankCommand(),
         MapWholeEarthCommand(),
         MapSatelliteCommand(),

@@ -16,16 +16,7 @@ namespace velmora {
 namespace {
 
 QRect ParseClip(const std::string& text) {
-    int32_t v[4] = {};
-    size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const size_t comma = i < 3 ? text.find(',', start) : text.size();
-        if (comma == std::string::npos || !ParseInt32(text.substr(start, comma - start), v[i]))
-            throw ECliUsage("--clip must be X,Y,W,H: four whole numbers separated by commas");
-        start = comma + 1;
-    }
-    if (v[0] < 0 || v[1] < 0 || v[2] <= 0 || v[3] <= 0)
-        throw ECliUsage("--clip needs X and Y from 0 and a width and height above 0");
+    const auto v = ParseImageRect(text, "clip");
     return {v[0], v[1], v[2], v[3]};
 }
 
@@ -53,6 +44,13 @@ TMapRenderOptions ParseRenderOptions(const TCliArgs& a) {
 
 }  // namespace
 
+int LoadStoredMapPicture(TGeoDB& geo, const std::string& name, TRenderMap& map) {
+    const int n = FindStoredMap(geo, name);
+    if (!LoadRenderMap(geo, n, map)) throw ECliFailure(Quoted(name) + " holds no map calibration");
+    if (map.Image.isNull()) throw ECliFailure("the map " + Quoted(name) + " has no image entry");
+    return n;
+}
+
 int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const std::string& name = a.Positionals[1];
@@ -62,11 +60,9 @@ int RunMapRender(const TCliArgs& a, std::ostream& out, std::ostream&) {
     RefuseDatabaseFile(db, file);
     TGeoDB geo;
     OpenExisting(db, geo);
-    const int n = FindStoredMap(geo, name);
     const TOffscreenGui gui;
     TRenderMap map;
-    if (!LoadRenderMap(geo, n, map)) throw ECliFailure(Quoted(name) + " holds no map calibration");
-    if (map.Image.isNull()) throw ECliFailure("the map " + Quoted(name) + " has no image entry");
+    LoadStoredMapPicture(geo, name, map);
     if (a.Flag("photos")) options.Photos = PhotoPositions(geo, pfAllPhotos);
     std::shared_ptr<TLandmarkLayer> landmarks;
     if (const auto set = a.Option("landmarks")) landmarks = AddLandmarkLayer(geo, *set, options);

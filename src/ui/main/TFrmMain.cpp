@@ -29,6 +29,7 @@
 #include "PhotoController.h"
 #include "PhotoPositions.h"
 #include "PositionController.h"
+#include "PrintoutController.h"
 #include "QtTranslations.h"
 #include "ReopenList.h"
 #include "ShellFiles.h"
@@ -101,6 +102,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     metadata_->Connect();
     update_->Connect();
     landmarks_->Connect();
+    printout_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -135,6 +137,7 @@ void TFrmMain::CreatePages() {
     metadata_ = std::make_unique<TMetadataController>(*this);
     update_ = std::make_unique<TUpdateController>(*this);
     landmarks_ = std::make_unique<TLandmarkController>(*this);
+    printout_ = std::make_unique<TPrintoutController>(*this);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");

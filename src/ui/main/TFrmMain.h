@@ -37,6 +37,7 @@ class TMapController;
 class TMetadataController;
 class TPhotoController;
 class TPositionController;
+class TPrintoutController;
 class TQtPrompt;
 class TUpdateController;
 
@@ -77,6 +78,7 @@ public:
     TMetadataController& Metadata() { return *metadata_; }
     TUpdateController& Update() { return *update_; }
     TLandmarkController& Landmarks() { return *landmarks_; }
+    TPrintoutController& Printout() { return *printout_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<TMetadataController> metadata_;
     std::unique_ptr<TUpdateController> update_;
     std::unique_ptr<TLandmarkController> landmarks_;
+    std::unique_ptr<TPrintoutController> printout_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;

@@ -143,6 +143,8 @@ TMapPage::TMapPage(TBabelfish2000& bf, TGeoDB& db, TMapDisplaySettings& display,
     QFont bold = mapName_->font();
     bold.setBold(true);
     mapName_->setFont(bold);
+    // A long name is cut rather than widening the window beyond the bar.
+    mapName_->setMinimumWidth(1);
     barLayout->addWidget(mapName_);
 
     // The map's context menu: the mouse modes and the copy commands.
