@@ -178,7 +178,8 @@ TCliGroup MakeMapGroup() {
     TCliGroup g;
     g.Name = "maps";
     g.Summary =
-        "List, find, copy, import, export, make, calibrate, check, render and print the calibrated maps of a "
+        "List, find, copy, import, export, make (blank, whole-earth, satellite), fetch, calibrate, check, render and "
+        "print the calibrated maps of a "
         "database.";
     g.Notes =
         "DB is given as for the \"db\" commands. A stored map is a calibration entry\n"

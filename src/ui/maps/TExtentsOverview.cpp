@@ -8,16 +8,18 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "GeneratedMaps.h"
 #include "KVL_GeoDB.h"
+#include "KVL_Math2.h"
 #include "TBabelfish2000.h"
 #include "TGeoMap.h"
 #include "TMapPage.h"
 
 namespace velmora {
 
-TExtentsOverview::TExtentsOverview(TBabelfish2000& bf, QWidget* parent) : QWidget(parent) {
+TExtentsOverview::TExtentsOverview(TBabelfish2000& bf, QWidget* parent) : QWidget(parent), bf_(bf) {
     setObjectName("Overview");
     map_ = new TGeoMap(this, "Overview");
     map_->setObjectName("OverviewMap");
@@ -40,11 +42,27 @@ TExtentsOverview::TExtentsOverview(TBabelfish2000& bf, QWidget* parent) : QWidge
     };
     auto* pan = tool("OverviewPan", "Pan", [this] { map_->SetMouseAction(maPan); });
     auto* window = tool("OverviewZoomWindow", "Zoom Window", [this] { map_->SetMouseAction(maZoomWind); });
-    pan->setCheckable(true);
-    window->setCheckable(true);
-    pan->setAutoExclusive(true);
-    window->setAutoExclusive(true);
+    auto* distance = tool("OverviewDistance", "Distance", [this] { map_->SetMouseAction(maRubberBand); });
+    for (QToolButton* mode : {pan, window, distance}) {
+        mode->setCheckable(true);
+        mode->setAutoExclusive(true);
+    }
     pan->setChecked(true);
+    map_->OnBeginRubberBand = [this](TGeoMap&, TPixel image) {
+        bool valid = false;
+        anchor_ = {map_->Calibration().PixelToLat(image.X, image.Y, valid),
+                   map_->Calibration().PixelToLong(image.X, image.Y, valid)};
+        totalKm_ = 0;
+        measuring_ = true;
+    };
+    map_->OnContinueRubberBand = [this](TGeoMap&, TPixel image) {
+        bool valid = false;
+        const TLatLong p{map_->Calibration().PixelToLat(image.X, image.Y, valid),
+                         map_->Calibration().PixelToLong(image.X, image.Y, valid)};
+        totalKm_ += SphericalDistance(kEarthRadiusMetres, anchor_.Lat, anchor_.Long, p.Lat, p.Long) * 0.001;
+        anchor_ = p;
+    };
+    map_->OnEndRubberBand = [this](TGeoMap&, TPixel) { measuring_ = false; };
     tool("OverviewZoomIn", "zoom in", [this] { ZoomTo(map_->Magnification() * kZoomStep); });
     tool("OverviewZoomOut", "zoom out", [this] { ZoomTo(map_->Magnification() / kZoomStep); });
     tool("OverviewOneToOne", "Zoom 1:1", [this] { ZoomTo(1); });
@@ -138,6 +156,19 @@ void TExtentsOverview::Draw(QPainter& painter) {
     painter.restore();
 }
 
+void TExtentsOverview::ShowPosition(TPixel screen) {
+    double lat = 0, lon = 0;
+    if (!PositionAt(screen, lat, lon)) return;
+    std::string text = LatToText(1, 0, lat) + "  " + LongToText(1, 0, lon);
+    if (measuring_) {
+        char km[32];
+        std::snprintf(km, sizeof km, "%.3f km",
+                      totalKm_ + SphericalDistance(kEarthRadiusMetres, anchor_.Lat, anchor_.Long, lat, lon) * 0.001);
+        text += "   " + bf_.Translate(Tr("Distance")) + " = " + km;
+    }
+    position_->setText(QString::fromStdString(text));
+}
+
 bool TExtentsOverview::eventFilter(QObject* watched, QEvent* event) {
     if (watched != map_) return QWidget::eventFilter(watched, event);
     const auto* mouse = dynamic_cast<QMouseEvent*>(event);
@@ -149,8 +180,7 @@ bool TExtentsOverview::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseMove:
             lastMouse_ = at;
-            if (PositionAt(at, lat, lon))
-                position_->setText(QString::fromStdString(LatToText(1, 0, lat) + "  " + LongToText(1, 0, lon)));
+            ShowPosition(at);
             if (dragged_ != ecNone) {
                 if (PositionAt(at, lat, lon) && OnCornerMoved) OnCornerMoved(dragged_, lat, lon);
                 return true;

@@ -2,7 +2,8 @@
 // The extents dialog's overview: a calibrated map (the time-zone map) with
 // the extents as a red rectangle whose corners can be dragged, the lower
 // left and upper right corners set from the context menu, pan, zoom
-// window, zoom in and out, 1:1 and fit, and the position under the mouse.
+// window, distance, zoom in and out, 1:1 and fit, and the position under
+// the mouse.
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -42,15 +43,21 @@ protected:
 
 private:
     void ZoomTo(double magnification);
+    // The distance mode: a line of clicks, its length in km so far.
+    void ShowPosition(TPixel screen);
     void Draw(QPainter& painter);
     void Repaint();
 
+    TBabelfish2000& bf_;
     TGeoMap* map_;
     QLabel* position_;
     std::array<TLatLong, 4> corners_{};  // TExtentCorner order
     int dragged_ = -1;
     TPixel lastMouse_{};
     bool shown_ = false;
+    bool measuring_ = false;
+    TLatLong anchor_{};
+    double totalKm_ = 0;
 };
 
 }  // namespace velmora

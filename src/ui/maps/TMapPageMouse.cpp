@@ -27,8 +27,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double kEarthRadius = 6378000.0;
-
 TPixel P(const QPoint& p) {
     return {p.x(), p.y()};
 }
@@ -140,7 +138,7 @@ void TMapPage::MapMouseMove(TPixel screen, bool buttonHeld) {
     const double lat = map_->Calibration().PixelToLat(image.X, image.Y, valid);
     const double lon = map_->Calibration().PixelToLong(image.X, image.Y, valid);
     if (measuring_) {
-        const double km = totalKm_ + SphericalDistance(kEarthRadius, anchorLat_, anchorLong_, lat, lon) * 0.001;
+        const double km = totalKm_ + SphericalDistance(kEarthRadiusMetres, anchorLat_, anchorLong_, lat, lon) * 0.001;
         char number[64];
         std::snprintf(number, sizeof number, "%.3f", km);
         distance_->setText(QString::fromStdString(bf_.Translate(Tr("Distance from")) + " [" +
@@ -263,7 +261,7 @@ void TMapPage::ContinueDistance(TPixel image) {
     bool valid = false;
     const double lat = map_->Calibration().PixelToLat(image.X, image.Y, valid);
     const double lon = map_->Calibration().PixelToLong(image.X, image.Y, valid);
-    totalKm_ += SphericalDistance(kEarthRadius, anchorLat_, anchorLong_, lat, lon) * 0.001;
+    totalKm_ += SphericalDistance(kEarthRadiusMetres, anchorLat_, anchorLong_, lat, lon) * 0.001;
     anchorLat_ = lat;
     anchorLong_ = lon;
 }

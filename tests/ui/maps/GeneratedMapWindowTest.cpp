@@ -7,7 +7,9 @@
 #include <QSpinBox>
 #include <QTextBrowser>
 #include <QMenu>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 #include "DocumentKinds.h"
@@ -171,6 +173,13 @@ TEST_F(GeneratedMapWindow, TheOverviewShowsTheExtentsAndItsCornersMoveTheFields)
         EXPECT_TRUE(overview->PositionAt({at.x(), at.y()}, lat, lon));
         EXPECT_EQ(d.Fields().MaxLong.Deg, std::trunc(std::fabs(lon)));
         EXPECT_GT(d.Fields().MaxLong.Value(), 9);
+
+        // The distance mode measures along clicks.
+        overview->findChild<QToolButton*>("OverviewDistance")->click();
+        QTest::mouseClick(&map, Qt::LeftButton, {}, from);
+        QMouseEvent away(QEvent::MouseMove, at, map.mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(&map, &away);
+        EXPECT_TRUE(overview->findChild<QLabel*>("OverviewPosition")->text().contains(" km"));
         return int(QDialog::Rejected);
     };
     window->GeneratedMaps().MenBlankMapClick();
