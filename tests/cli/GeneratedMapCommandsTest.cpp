@@ -128,7 +128,11 @@ TEST_F(MapNetworkCommands, RepositoryArchivesAreUnpackedAndImportedOrRefusedWhol
     EXPECT_NE(r.Out.find("unpacked: "), std::string::npos) << r.Out;
 
     // Leaving the folder, a link, a damaged archive: refused, nothing stored.
+    // More members than an archive may hold.
+    std::vector<TZipMember> many;
+    for (int i = 0; i <= kMaxArchiveFiles; ++i) many.push_back({"f" + std::to_string(i) + ".txt", ""});
     const std::pair<std::string, QByteArray> bad[] = {
+        {"Many", Zip(dir_ / "many.zip", many)},
         {"Up", Zip(dir_ / "up.zip", {{"Up.xml", LakesCalibration("Up.jpg")}, {"../Up.jpg", jpeg.toStdString()}})},
         {"Abs", Zip(dir_ / "abs.zip", {{"/tmp/Abs.xml", "x"}})},
         {"Link", Zip(dir_ / "link.zip", {{"Link.xml", "/etc/passwd", true}})},
