@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "Imaging.h"
+#include "TurboJpegHandle.h"
 
 namespace velmora {
 
@@ -193,21 +194,6 @@ bool ReadBmpPalette(const uint8_t* data, size_t size, const TBmpHeader& h, const
 }
 
 // ------------------------------------------------------------ TurboJPEG
-
-struct TjHandle {
-    tjhandle Handle;
-    explicit TjHandle(tjhandle h) : Handle(h) {}
-    ~TjHandle() {
-        if (Handle) tjDestroy(Handle);
-    }
-    TjHandle(const TjHandle&) = delete;
-    TjHandle& operator=(const TjHandle&) = delete;
-};
-
-std::string TjMessage(tjhandle h) {
-    const char* text = tjGetErrorStr2(h);
-    return text && *text ? text : "unknown TurboJPEG error";
-}
 
 void CheckSize(int width, int height, int channels, const std::string& name, const char* operation) {
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels);

@@ -106,6 +106,20 @@ int JpegOrientation(const uint8_t* data, size_t size);
 // returns it unchanged.
 TBitmap OrientUpright(const TBitmap& source, int orientation);
 
+// A JPEG turned by 90 degrees as it shows: clockwise or counter-clockwise
+// as seen after its EXIF orientation, which stays as it is. The turn is
+// lossless (in the DCT domain, every marker kept) when the picture is made of
+// whole blocks; otherwise the photo is decoded, turned and encoded anew at
+// kRotateQuality with its metadata segments (EXIF, XMP, ICC, IPTC, comments)
+// copied, and Lossless is false. Raises EImagingError for data that is no
+// JPEG or cannot be decoded.
+struct TRotatedJpeg {
+    std::vector<uint8_t> Jpeg;
+    bool Lossless = false;
+};
+inline constexpr int kRotateQuality = 95;
+TRotatedJpeg RotateJpeg90(const uint8_t* data, size_t size, bool clockwise, const std::string& nameForMessages = "");
+
 enum class TJpegColour { Keep, Colour24 };
 
 // The quality libjpeg uses when none is given.
