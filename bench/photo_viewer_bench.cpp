@@ -21,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include "BenchPhoto.h"
 #include "BenchSupport.h"
 #include "DocumentKinds.h"
 #include "Imaging.h"
@@ -30,6 +32,7 @@
 #include "PhotoImport.h"
 #include "PhotoRotate.h"
 #include "TPhotoPane.h"
+#include "TThumbnails.h"
 
 namespace {
 
@@ -38,28 +41,15 @@ using velmora::TBitmap;
 using velmora::bench::Clock;
 using velmora::bench::Seconds;
 
-// Smooth shading plus noise, so that the JPEG has photo-like entropy.
-std::vector<uint8_t> MakePhoto(int w, int h) {
-    TBitmap b(w, h, 3);
-    std::mt19937 rng(42);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = b.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const double s = std::sin(x * 0.004) * std::cos(y * 0.003);
-            const int noise = static_cast<int>(rng() % 24) - 12;
-            row[x * 3] = static_cast<uint8_t>(std::clamp(int(128 + 100 * s) + noise, 0, 255));
-            row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(x * 255 / w + noise, 0, 255));
-            row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(y * 255 / h + noise, 0, 255));
-        }
-    }
-    return velmora::EncodeJpeg(b, 90);
+std::vector<uint8_t> MakeJpeg(int w, int h) {
+    return velmora::EncodeJpeg(velmora::bench::MakePhoto(w, h), 90);
 }
 
 void TimeRotation(const fs::path& dir, int width, int height, int runs) {
     velmora::TGeoDB db("GeoDB1");
     db.SetDBName((dir / ("rotate" + std::to_string(width))).string());
     velmora::TMemoryStream bytes;
-    bytes.Data = MakePhoto(width, height);
+    bytes.Data = MakeJpeg(width, height);
     velmora::TEntryFields fields;
     fields.Tag = velmora::btPhoto;
     const int n = db.AddBlobFromStream("photo.jpg", bytes, fields, velmora::TBlobHeader{});
@@ -75,6 +65,18 @@ void TimeRotation(const fs::path& dir, int width, int height, int runs) {
     }
     std::printf("turn %d x %d (%zu bytes) with thumbnail, %s: %8.1f ms\n", width, height, bytes.Data.size(),
                 lossless ? "lossless  " : "re-encoded", best * 1000);
+    // Where the time goes: the turn of the JPEG, the thumbnail from it.
+    double turnBest = 1e300, thumbBest = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        const velmora::TRotatedJpeg turned = velmora::RotateJpeg90(bytes.Data.data(), bytes.Data.size(), true);
+        turnBest = std::min(turnBest, Seconds(start));
+        start = Clock::now();
+        velmora::MakeThumbnail(turned.Jpeg.data(), turned.Jpeg.size(), "photo.jpg");
+        thumbBest = std::min(thumbBest, Seconds(start));
+    }
+    std::printf("  of which: turning the JPEG %8.1f ms, the thumbnail %8.1f ms, the database the rest\n",
+                turnBest * 1000, thumbBest * 1000);
     db.SetDBName("");
     if (width % 16 == 0 && velmora::bench::OnPath("convert")) {
         const fs::path file = dir / "peer.jpg";
@@ -93,9 +95,9 @@ void TimeRotation(const fs::path& dir, int width, int height, int runs) {
 }
 
 void TimeFirstPicture(int runs) {
-    auto bytes = std::make_shared<const std::vector<uint8_t>>(MakePhoto(6000, 4000));
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(MakeJpeg(6000, 4000));
     std::printf("viewer: 6000 x 4000 JPEG (%zu bytes) in a 1000 x 700 pane\n", bytes->size());
-    double bestFirst = 1e300, worstPause = 0;
+    double bestFirst = 1e300, worstPause = 0, cpuAtBest = 0;
     int pictureWidth = 0;
     for (int i = 0; i < runs; ++i) {
         velmora::TPhotoPane pane;
@@ -115,18 +117,44 @@ void TimeFirstPicture(int runs) {
         ticker.start();
         clock.start();
         sinceTick.start();
+        const double cpuStart = velmora::bench::CpuSeconds(RUSAGE_SELF);
         pane.SetPhoto(bytes, "big.jpg");
         const double setMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
         const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         pause = std::max({pause, setMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6});
+        if (first < bestFirst) cpuAtBest = (velmora::bench::CpuSeconds(RUSAGE_SELF) - cpuStart) * 1000;
         bestFirst = std::min(bestFirst, first);
         worstPause = std::max(worstPause, pause);
         pictureWidth = pane.Picture().width();
     }
-    std::printf("  first picture (%d pixels wide): %8.1f ms (best of %d)\n", pictureWidth, bestFirst, runs);
+    std::printf("  sharp picture (%d pixels wide): %8.1f ms wall, %8.1f ms CPU (best of %d)\n", pictureWidth,
+                bestFirst, cpuAtBest, runs);
     std::printf("  longest pause of the interface thread meanwhile: %8.1f ms (worst of %d)\n", worstPause, runs);
+
+    // What the album shows first: the photo's thumbnail, painted at once.
+    const velmora::TScaledImage thumbnail = velmora::MakeThumbnail(bytes->data(), bytes->size(), "big.jpg");
+    double bestStandIn = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        velmora::TPhotoPane pane;
+        pane.resize(1000, 700);
+        pane.show();
+        QApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        const QImage standIn = velmora::BitmapToQImage(
+            velmora::DecodeImage(thumbnail.Jpeg.data(), thumbnail.Jpeg.size(), "thumbnail"));
+        pane.SetPhoto(bytes, "big.jpg", standIn);
+        pane.repaint();
+        bestStandIn = std::min(bestStandIn, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        QEventLoop loop;
+        pane.OnPictureReady = [&] { loop.quit(); };
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    std::printf("  first picture, the thumbnail painted while the decode runs: %8.1f ms (best of %d)\n",
+                bestStandIn, runs);
 }
 
 }  // namespace

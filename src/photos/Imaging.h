@@ -158,6 +158,10 @@ inline constexpr int kThumbnailEdge = 120;
 inline constexpr int kThumbnailQuality = 85;
 TScaledImage MakeThumbnail(const std::string& fileName);
 TScaledImage MakeThumbnail(const uint8_t* data, size_t size, const std::string& nameForMessages);
+// The thumbnail of the photo turned a quarter as RotateJpeg90 turns it,
+// made from the photo as it is (so that both can be made at the same time).
+TScaledImage MakeTurnedThumbnail(const uint8_t* data, size_t size, const std::string& nameForMessages,
+                                 bool clockwise);
 
 // Whole-file read used by the functions above; raises EInOutError.
 std::vector<uint8_t> ReadImageFileBytes(const std::string& fileName);

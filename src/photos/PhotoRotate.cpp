@@ -1,6 +1,8 @@
 #include "PhotoRotate.h"
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <stdexcept>
 
 #include "DocumentKinds.h"
@@ -20,10 +22,21 @@ TRotateResult RotatePhotoEntry(TGeoDB& db, int n, bool clockwise, std::vector<TT
     TBlobHeader header;
     if (!db.RetrieveBLOB(n, bytes, header)) throw std::invalid_argument("photo " + e.Name + " has no payload");
 
-    TRotatedJpeg turned = RotateJpeg90(bytes.Data.data(), bytes.Data.size(), clockwise, e.Name);
-    // The thumbnail is made before anything is written: a photo that can't
-    // be read back leaves the database as it was.
-    const TScaledImage thumbnail = MakeThumbnail(turned.Jpeg.data(), turned.Jpeg.size(), e.Name);
+    // The photo turns on a worker while the thumbnail is made here from the
+    // same bytes; both are ready before anything is written, so a photo that
+    // can't be turned leaves the database as it was.
+    std::future<TRotatedJpeg> turning = std::async(std::launch::async, [&] {
+        return RotateJpeg90(bytes.Data.data(), bytes.Data.size(), clockwise, e.Name);
+    });
+    std::optional<TScaledImage> made;
+    try {
+        made = MakeTurnedThumbnail(bytes.Data.data(), bytes.Data.size(), e.Name, clockwise);
+    } catch (...) {
+        turning.wait();  // the worker reads `bytes`
+        throw;
+    }
+    TRotatedJpeg turned = turning.get();
+    const TScaledImage& thumbnail = *made;
 
     TLazyWriteBatch batch(db);
     TMemoryStream stream;

@@ -559,6 +559,15 @@ TEST(ImagingRotateJpeg, TurnsThePictureAsShownLosslesslyWhereBlocksAllow) {
                 ASSERT_EQ(shown.Width, expected.Width) << what;
                 ASSERT_EQ(shown.Height, expected.Height) << what;
                 EXPECT_LT(MeanAbsDiff(shown, expected), size.Lossless ? 1.5 : 4.0) << what;
+                // The thumbnail made beside the turn is the one of the turned photo.
+                const TScaledImage beside = MakeTurnedThumbnail(jpeg.data(), jpeg.size(), "p.jpg", clockwise);
+                const TScaledImage after = MakeThumbnail(turned.Jpeg.data(), turned.Jpeg.size(), "p.jpg");
+                EXPECT_EQ(beside.SourceWidth, after.SourceWidth) << what;
+                EXPECT_EQ(beside.SourceHeight, after.SourceHeight) << what;
+                EXPECT_LT(MeanAbsDiff(DecodeImage(beside.Jpeg.data(), beside.Jpeg.size()),
+                                      DecodeImage(after.Jpeg.data(), after.Jpeg.size())),
+                          4.0)
+                    << what;
             }
 }
 

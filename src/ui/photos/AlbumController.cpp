@@ -224,7 +224,6 @@ void TAlbumController::MapSlideRendered(QPainter& p, int x, int y, int slide) {
 // ---- the strips and the album page follow the database
 
 void TAlbumController::LoadThumbnails() {
-    viewer_->DatabaseOpened();
     Guarded([&] { thumbs_ = LoadThumbnailIndex(geoDB1_); });
     RefreshPhotoThumbnails();
 }

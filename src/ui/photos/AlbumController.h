@@ -44,8 +44,7 @@ public:
     QMenu& CatalogueMenu() { return *catalogueMenu_; }
     std::vector<TThumbRecord>& Thumbs() { return thumbs_; }
 
-    // A database was opened: the viewer's panes are emptied and the
-    // thumbnail index of the database is brought up to date.
+    // The thumbnail index of the open database, brought up to date.
     void LoadThumbnails();
     // The thumbnail refresh after an administration command changed photos.
     void AfterPhotosChanged();

@@ -191,8 +191,8 @@ void TPhotoController::MenRenameMultiplePhotosClick() {
         ShowMessageBox(prompt_, doneText, mtInformation, {mbOK});
         return;
     }
-    ShowTextList("FrmRenameProblems", bf_.Translate(Tr("Names not applied")),
-                 doneText + "\n\n" + bf_.Translate("MSG_RENAME_REFUSED") + "\n\n" + problems);
+    ShowMessageBox(prompt_, doneText + "\n\n" + bf_.Translate("MSG_RENAME_REFUSED") + "\n\n" + problems, mtWarning,
+                   {mbOK});
 }
 
 }  // namespace velmora

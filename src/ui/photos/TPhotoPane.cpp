@@ -43,7 +43,7 @@ TPhotoPane::TPhotoPane(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPhotoPane::SetPhoto(TBytes bytes, const std::string& name) {
+void TPhotoPane::SetPhoto(TBytes bytes, const std::string& name, const QImage& standIn) {
     Clear();
     if (bytes == nullptr || bytes->empty()) return;
     try {
@@ -62,6 +62,7 @@ void TPhotoPane::SetPhoto(TBytes bytes, const std::string& name) {
     photoH_ = swapped ? storedW_ : storedH_;
     view_.CentreX = photoW_ / 2.0;
     view_.CentreY = photoH_ / 2.0;
+    if (!standIn.isNull()) picture_ = standIn.convertToFormat(QImage::Format_RGB32);
     UpdateView();
 }
 
@@ -126,6 +127,9 @@ void TPhotoPane::UpdateView() {
 }
 
 void TPhotoPane::RequestPicture() {
+    // A pane not laid out yet would ask for the whole photo; its first
+    // resize asks for what it shows.
+    if (width() < 2 || height() < 2) return;
     const bool swapped = orientation_ >= 5 && orientation_ <= 8;
     // The stored size the shown photo needs, and what the decoder gives for it.
     const int needW = static_cast<int>(std::ceil((swapped ? photoH_ : photoW_) * view_.Factor));

@@ -25,8 +25,9 @@ public:
     explicit TPhotoPane(QWidget* parent = nullptr);
 
     // Shows the JPEG or BMP in `bytes`, upright by its EXIF orientation,
-    // centred. Bytes that are no picture show an empty pane.
-    void SetPhoto(TBytes bytes, const std::string& name);
+    // centred. Bytes that are no picture show an empty pane. `standIn` (the
+    // photo's thumbnail, upright) shows at once until the decode is there.
+    void SetPhoto(TBytes bytes, const std::string& name, const QImage& standIn = {});
     void Clear();
     bool HasPhoto() const { return bytes_ != nullptr && photoW_ > 0; }
     // The photo's upright size in pixels; empty without a photo.

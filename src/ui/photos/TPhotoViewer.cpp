@@ -174,9 +174,9 @@ void TPhotoViewer::ShowState() {
 }
 
 void TPhotoViewer::ShowPhoto(int pane, TPhotoPane::TBytes bytes, const std::string& name, const QString& caption,
-                             int entry) {
+                             int entry, const QImage& standIn) {
     const size_t i = Index(pane);
-    panes_[i]->SetPhoto(std::move(bytes), name);
+    panes_[i]->SetPhoto(std::move(bytes), name, standIn);
     captions_[i]->setText(caption);
     entries_[i] = entry;
     ShowState();

@@ -42,7 +42,8 @@ public:
 
     // Shows `bytes` in `pane` with its caption; `entry` is the database
     // entry it came from (0: none).
-    void ShowPhoto(int pane, TPhotoPane::TBytes bytes, const std::string& name, const QString& caption, int entry);
+    void ShowPhoto(int pane, TPhotoPane::TBytes bytes, const std::string& name, const QString& caption, int entry,
+                   const QImage& standIn = {});
     void ClearPane(int pane);
     void ClearAll();
     int Entry(int pane) const { return entries_[Index(pane)]; }

@@ -13,6 +13,8 @@
 #include "CalibrationProcedure.h"
 #include "DatabaseController.h"
 #include "DocumentKinds.h"
+#include "DocumentNames.h"
+#include "Imaging.h"
 #include "KVL_GeoDB.h"
 #include "KVL_Tr.h"
 #include "MapController.h"
@@ -22,6 +24,7 @@
 #include "ProgramSettings.h"
 #include "TFrmMain.h"
 #include "TPhotoViewer.h"
+#include "TThumbnails.h"
 
 namespace velmora {
 
@@ -85,8 +88,22 @@ bool TViewerController::ShowEntry(int pane, int entry) {
     if (!read) header = TBlobHeader{};
     // The pane keeps the payload alive while its decode runs.
     auto payload = std::shared_ptr<const std::vector<uint8_t>>(bytes, &bytes->Data);
-    viewer_.ShowPhoto(pane, read ? payload : nullptr, e.Name, Q(PhotoPanelCaption(Caption(header), e.Name)), entry);
+    viewer_.ShowPhoto(pane, read ? payload : nullptr, e.Name, Q(PhotoPanelCaption(Caption(header), e.Name)), entry,
+                      ThumbnailPicture(e.ItemId));
     return true;
+}
+
+QImage TViewerController::ThumbnailPicture(int32_t itemId) {
+    // A large photo takes a moment to decode; its thumbnail shows meanwhile.
+    const int n = FindThumbnailOf(geoDB1_, itemId);
+    TMemoryStream stream;
+    TBlobHeader header;
+    if (n <= 0 || !geoDB1_.RetrieveBLOB(n, stream, header)) return {};
+    try {
+        return BitmapToQImage(DecodeImage(stream.Data.data(), stream.Data.size(), "thumbnail"));
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 void TViewerController::DatabaseOpened() {

@@ -3,7 +3,9 @@
 // showing an entry in a pane, turning the first pane's photo, the panes'
 // pop-up (turning, state flags, the position on the map and in the web
 // map) and the double click that shows the position on the map.
+#include <QImage>
 #include <QPoint>
+#include <cstdint>
 #include <string>
 
 #include "FeatureController.h"
@@ -21,8 +23,8 @@ public:
     // Shows photo `entry` in `pane` (its payload decoded by the pane at the
     // size shown) with its caption. False when it is no photo.
     bool ShowEntry(int pane, int entry);
-    // A database was opened: comparison stays as the user set it, both
-    // panes are emptied.
+    // A database was opened (after its first row was selected and shown):
+    // both panes are emptied; comparison stays as the user set it.
     void DatabaseOpened();
 
     // Turns the photo of the first pane (the rotate buttons, "R", "L" and
@@ -43,6 +45,8 @@ private:
     void CreateMenu();
     void PopUp(int pane, QPoint global);
     void TranslateTexts();
+    // The thumbnail of photo `itemId`, decoded; null when it has none.
+    QImage ThumbnailPicture(int32_t itemId);
 
     TPhotoViewer& viewer_;
     QMenu* menu_ = nullptr;

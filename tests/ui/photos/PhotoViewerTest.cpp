@@ -220,6 +220,12 @@ protected:
         store.Write("ExpertMode", "TRUE");
         TGeoDB db;
         db.SetDBName(home / "trip");
+        // Opening selects entry 1; a photo there would show at once.
+        TMemoryStream note;
+        note.Data = {'n', 'o', 't', 'e'};
+        TEntryFields comment;
+        comment.Tag = 9;
+        db.AddBlobFromStream("note.txt", note, comment, TBlobHeader{});
         for (int i = 0; i < 3; ++i) {
             TMemoryStream bytes;
             bytes.Data = Jpeg(64, 48);
@@ -297,7 +303,7 @@ TEST_F(AlbumViewer, DoubleClickAndPopUpActOnThePhotoOfTheirPane) {
     // The pop-up of an empty pane offers nothing; turning is not offered
     // while comparing.
     viewer.ClearPane(1);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), viewer.Pane(1).mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&viewer.Pane(1), &event);
     QMenu& menu = window->Album().Viewer().PaneMenu();
     EXPECT_FALSE(menu.findChild<QAction*>("PopMen_SetStateFlags")->isEnabled());
@@ -309,7 +315,7 @@ TEST_F(AlbumViewer, DoubleClickAndPopUpActOnThePhotoOfTheirPane) {
     EXPECT_EQ(prompt.MessageTexts().back(), "No photo is selected.");
 
     // Another database: both panes are emptied.
-    window->Database().MenReopenClick((home / "trip.kvlgds").string());
+    window->Database().MenReopenClick(home / "trip.kvlgds");
     EXPECT_EQ(viewer.Entry(0), 0);
     EXPECT_EQ(viewer.Entry(1), 0);
     Quit(*window);
@@ -319,21 +325,25 @@ TEST_F(AlbumViewer, RenamingRunsTheToolAndAppliesTheNamesItReturns) {
     const fs::path tool = home / "fake-rename.sh";
     std::ofstream(tool) << "#!/bin/sh\n"
                            "dir=$(dirname \"$1\")\n"
-                           "printf '2\\r\\n<p1.jpg>=<Lake_1.jpg>\\r\\n<p2.jpg>=<p3.jpg>\\r\\n' > \"$dir/$renamed$_$tvrename.txt\"\n";
+                           "printf '2\\r\\n<p1.jpg>=<Lake_1.jpg>\\r\\n<p2.jpg>=<p3.jpg>\\r\\n' > \"$dir\"/'$renamed$_$tvrename.txt'\n";
     fs::permissions(tool, fs::perms::owner_all);
     auto window = Start({1200, 900});
     window->Photos().RenameTool = tool.string();
     select.Selections.push_back({photo[0], photo[1]});
+    prompt.AnswerMessage(mrOk);
     window->Photos().MenRenameMultiplePhotosClick();
+    const std::string report = prompt.MessageTexts().back();
+    EXPECT_EQ(report.substr(0, report.find('\n')), "One photo has been renamed.");
+    EXPECT_NE(report.find("p2.jpg -> p3.jpg: Another entry has that name."), std::string::npos) << report;
     TGeoDB& db = window->GeoDB1();
     EXPECT_EQ(db.GetEntry(photo[0]).Name, "Lake_1.jpg");
     EXPECT_EQ(db.GetEntry(photo[1]).Name, "p2.jpg") << "p3.jpg is taken";
     ASSERT_EQ(select.Chooser.size(), 1u);
     EXPECT_EQ(select.Chooser[0].Title, "Select photos");
-    EXPECT_FALSE(fs::exists(home / "work" / kRenameRequestFile));
+    EXPECT_FALSE(fs::exists(fs::path(home / "work") / kRenameRequestFile));
 
     // Without the tool nothing is asked of the database.
-    window->Photos().RenameTool = (home / "missing-tool").string();
+    window->Photos().RenameTool = home / "missing-tool";
     select.Selections.push_back({photo[0]});
     prompt.AnswerMessage(mrOk);
     window->Photos().MenRenameMultiplePhotosClick();
@@ -362,7 +372,7 @@ TEST_F(AlbumViewer, ThePreviewShowsEntriesByNameAndFilesAndPrints) {
     ASSERT_TRUE(popup.ShowFile(file.string(), "From disk"));
     EXPECT_EQ(popup.CaptionText(), "From disk");
     EXPECT_EQ(popup.Pane().PhotoSize(), QSize(100, 50));
-    EXPECT_FALSE(popup.ShowFile((home / "none.jpg").string()));
+    EXPECT_FALSE(popup.ShowFile(home / "none.jpg"));
     popup.findChild<QPushButton*>("SBOneToOne")->click();
     EXPECT_EQ(popup.Pane().ShownScale(), 100);
     popup.findChild<QPushButton*>("SBZoomIn")->click();
@@ -370,7 +380,7 @@ TEST_F(AlbumViewer, ThePreviewShowsEntriesByNameAndFilesAndPrints) {
 
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString((home / "photo.pdf").string()));
+    printer.setOutputFileName(QString::fromStdString(home / "photo.pdf"));
     popup.PrintTo(printer);
     EXPECT_GT(fs::file_size(home / "photo.pdf"), 1000u);
     popup.close();
