@@ -56,15 +56,17 @@ void TimeRotation(const fs::path& dir, int width, int height, int runs) {
     const std::string work = (dir / "work").string() + "/";
     std::vector<velmora::TThumbRecord> thumbs;
     velmora::RefreshThumbnails(db, thumbs, work);
-    double best = 1e300;
+    double best = 1e300, cpu = 0;
     bool lossless = false;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
+        const double cpuStart = velmora::bench::CpuSeconds(RUSAGE_SELF);
         lossless = velmora::RotatePhotoEntry(db, n, true, thumbs, work).Lossless;
+        if (Seconds(start) < best) cpu = velmora::bench::CpuSeconds(RUSAGE_SELF) - cpuStart;
         best = std::min(best, Seconds(start));
     }
-    std::printf("turn %d x %d (%zu bytes) with thumbnail, %s: %8.1f ms\n", width, height, bytes.Data.size(),
-                lossless ? "lossless  " : "re-encoded", best * 1000);
+    std::printf("turn %d x %d (%zu bytes) with thumbnail, %s: %8.1f ms wall, %8.1f ms CPU (both threads)\n", width,
+                height, bytes.Data.size(), lossless ? "lossless  " : "re-encoded", best * 1000, cpu * 1000);
     // Where the time goes: the turn of the JPEG, the thumbnail from it.
     double turnBest = 1e300, thumbBest = 1e300;
     for (int i = 0; i < runs; ++i) {

@@ -231,11 +231,16 @@ TBitmap DecodeJpeg(const uint8_t* data, size_t size, const std::string& name, in
         if (tjGetErrorCode(tj.Handle) != TJERR_WARNING) throw EImagingError(name, "decode", TjMessage(tj.Handle));
     }
 
-    TBitmap result(outWidth, outHeight, grey ? 1 : 3);
     if (!cmyk) {
+        // The decoder's buffer becomes the bitmap: no second, zero-filled one.
+        TBitmap result;
+        result.Width = outWidth;
+        result.Height = outHeight;
+        result.Channels = grey ? 1 : 3;
         result.Pixels = std::move(pixels);
         return result;
     }
+    TBitmap result(outWidth, outHeight, 3);
     // Adobe writes CMYK JPEGs inverted (0 = full ink), which is what
     // libjpeg hands back; R = C' * K' / 255 with the inverted values.
     const size_t count = static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight);

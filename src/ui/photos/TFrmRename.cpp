@@ -81,6 +81,7 @@ TFrmRename::TFrmRename(TBabelfish2000& bf, std::vector<TRenameItem> items, QWidg
     grid_->setHorizontalHeaderLabels({"BF_Old Name", "BF_Date", "BF_New Name", "BF_Note"});
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->setVisible(false);
+    grid_->setWordWrap(false);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
@@ -93,6 +94,7 @@ TFrmRename::TFrmRename(TBabelfish2000& bf, std::vector<TRenameItem> items, QWidg
         }
         grid_->item(row, colOld)->setText(Q(item.Name));
         grid_->item(row, colDate)->setText(Q(FormatOleDate(item.DateTime)));
+        grid_->item(row, colDate)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
     auto* buttons = OkCancelButtons(this);
@@ -163,6 +165,7 @@ void TFrmRename::ShowNotes() {
         grid_->item(row, colNote)->setText(*note ? Q(bf_.Translate(note)) : QString());
         grid_->item(row, colNew)->setForeground(refusal == rfNone ? palette().color(QPalette::Text) : QColor(Qt::red));
     }
+    for (int column : {colOld, colDate, colNew}) grid_->resizeColumnToContents(column);
     filling_ = false;
 }
 
