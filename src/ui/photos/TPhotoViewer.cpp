@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,14 +27,16 @@ TPhotoViewer::TPhotoViewer(QWidget* parent) : QWidget(parent) {
     scaleBar_->setObjectName("TrackBarScale");
     scaleBar_->setRange(kMinViewScale, kMaxViewScale);
     scaleBar_->setPageStep(25);
-    scaleBar_->setMinimumWidth(160);
+    scaleBar_->setMinimumWidth(100);
     scaleName->setBuddy(scaleBar_);
     scaleLabel_ = new QLabel(this);
     scaleLabel_->setObjectName("LblScale");
     scaleLabel_->setMinimumWidth(scaleLabel_->fontMetrics().horizontalAdvance("8888 %"));
-    auto* oneToOne = new QPushButton("1:1", this);
+    auto* oneToOne = new QToolButton(this);
+    oneToOne->setText("1:1");
     oneToOne->setObjectName("SBOneToOne");
-    auto* fit = new QPushButton("BF_Fit", this);
+    auto* fit = new QToolButton(this);
+    fit->setText("BF_Fit");
     fit->setObjectName("SBFit");
     bar->addWidget(compare_);
     bar->addWidget(rotateCcw_);
@@ -46,6 +47,14 @@ TPhotoViewer::TPhotoViewer(QWidget* parent) : QWidget(parent) {
     bar->addWidget(scaleLabel_);
     bar->addWidget(oneToOne);
     bar->addWidget(fit);
+    auto* help = new QToolButton(this);
+    help->setObjectName("SBViewerHelp");
+    help->setText("?");
+    help->setToolTip("BF_Help");
+    bar->addWidget(help);
+    connect(help, &QToolButton::clicked, this, [this] {
+        if (OnHelp) OnHelp();
+    });
 
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
@@ -91,8 +100,8 @@ TPhotoViewer::TPhotoViewer(QWidget* parent) : QWidget(parent) {
     connect(scaleBar_, &QSlider::valueChanged, this, [this](int value) {
         if (!settingScale_) SetScale(value);
     });
-    connect(oneToOne, &QPushButton::clicked, this, [this] { SetScale(100); });
-    connect(fit, &QPushButton::clicked, this, [this] { SetFit(); });
+    connect(oneToOne, &QToolButton::clicked, this, [this] { SetScale(100); });
+    connect(fit, &QToolButton::clicked, this, [this] { SetFit(); });
     ShowState();
 }
 

@@ -65,6 +65,8 @@ public:
     std::function<void(int pane)> OnPaneDoubleClick;
     std::function<void(int pane, QPoint global)> OnPaneMenu;
     std::function<void(int pane)> OnActivePaneChanged;
+    // The help button ("BF_Help").
+    std::function<void()> OnHelp;
 
 private:
     static size_t Index(int pane) { return pane == 1 ? 1 : 0; }

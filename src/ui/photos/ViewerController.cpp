@@ -34,6 +34,7 @@ TViewerController::TViewerController(TFrmMain& main, TPhotoViewer& viewer)
     viewer_.OnRotate = [this](bool clockwise) { RotatePhoto(clockwise); };
     viewer_.OnPaneDoubleClick = [this](int pane) { ShowPositionInMap(pane); };
     viewer_.OnPaneMenu = [this](int pane, QPoint global) { PopUp(pane, global); };
+    viewer_.OnHelp = [this] { main_.ShowHelpTopic("photo_viewer.htm"); };
     OpenWebAddress = [](const std::string& address) { QDesktopServices::openUrl(QUrl(Q(address))); };
     TranslateTexts();
 }

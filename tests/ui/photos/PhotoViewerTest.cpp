@@ -153,7 +153,7 @@ TEST(PhotoViewer, ScaleBarOneToOneWheelAndDraggingActOnBothPanes) {
     QApplication::processEvents();
     EXPECT_LT(viewer.ShownScale(), 100) << "fitted at first";
 
-    viewer.findChild<QPushButton*>("SBOneToOne")->click();
+    viewer.findChild<QToolButton*>("SBOneToOne")->click();
     EXPECT_EQ(viewer.Pane(0).ShownScale(), 100);
     EXPECT_EQ(viewer.Pane(1).ShownScale(), 100);
     EXPECT_EQ(viewer.findChild<QSlider*>("TrackBarScale")->value(), 100);
