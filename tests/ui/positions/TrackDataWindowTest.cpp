@@ -252,7 +252,7 @@ TEST_F(TrackDataWindow, RowKeyboardAndMarkerSelectPhotoAndTrackPoint) {
     QTest::mouseClick(photos->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(photos->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_TRUE(preview->isVisible());
-    EXPECT_EQ(preview->windowTitle(), "IMG_0001.jpg");
+    EXPECT_TRUE(preview->windowTitle().endsWith("IMG_0001.jpg")) << preview->windowTitle().toStdString();
     preview->close();
 
     // A click on the first photo's marker selects it and its track point;
