@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "BenchPhoto.h"
 #include "Imaging.h"
 
 namespace {
@@ -35,23 +36,6 @@ double BestMs(int runs, const std::function<void()>& work) {
     return best;
 }
 
-// Smooth shading plus noise, so that the JPEG has photo-like entropy.
-TBitmap MakePhoto(int w, int h) {
-    TBitmap b(w, h, 3);
-    std::mt19937 rng(42);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = b.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const double s = std::sin(x * 0.004) * std::cos(y * 0.003);
-            const int noise = static_cast<int>(rng() % 24) - 12;
-            row[x * 3] = static_cast<uint8_t>(std::clamp(int(128 + 100 * s) + noise, 0, 255));
-            row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(x * 255 / w + noise, 0, 255));
-            row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(y * 255 / h + noise, 0, 255));
-        }
-    }
-    return b;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +49,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        const TBitmap photo = MakePhoto(4032, 3024);
+        const TBitmap photo = velmora::bench::MakePhoto(4032, 3024);
         const std::vector<uint8_t> jpeg = velmora::EncodeJpeg(photo, 90);
         std::printf("source: 4032 x 3024 JPEG, %zu bytes; best of %d runs\n", jpeg.size(), runs);
 

@@ -10,6 +10,8 @@
 
 #include "CliDatabase.h"
 #include "CliWorkFolder.h"
+#include "DocumentKinds.h"
+#include "KVL_Error.h"
 #include "GpsXmlCommands.h"
 #include "KVL_GeoDB.h"
 #include "PhotoDates.h"
@@ -17,6 +19,9 @@
 #include "PhotoImport.h"
 #include "PhotoImportList.h"
 #include "PhotoInfoCommands.h"
+#include "PhotoRename.h"
+#include "PhotoRotate.h"
+#include "ShellFiles.h"
 #include "ThumbnailIndex.h"
 
 namespace velmora {
@@ -123,6 +128,61 @@ int RefreshIndex(const TCliArgs& a, std::ostream& out, std::ostream&) {
     return kExitOk;
 }
 
+int Rotate(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::string& direction = a.Positionals[2];
+    if (direction != "cw" && direction != "ccw")
+        throw ECliUsage("the direction must be cw or ccw, not " + Quoted(direction));
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    const int n = FindSelected(geo, ParseSelector(a.Positionals[1]));
+    if (geo.GetEntry(n).ItemType != itBLOB || geo.GetEntry(n).Tag != btPhoto)
+        throw ECliFailure(Quoted(geo.GetEntry(n).Name) + " is no photo");
+    const TWorkFolder work;
+    std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
+    const TRotateResult result = RotatePhotoEntry(geo, n, direction == "cw", records, work.Path());
+    out << "turned: " << (result.Lossless ? "lossless" : "re-encoded") << "\n"
+        << "size: " << result.Width << " x " << result.Height << "\n";
+    CloseAndPrintStored(geo, n, out);
+    return kExitOk;
+}
+
+int Rename(const TCliArgs& a, std::ostream& out, std::ostream&) {
+    const TDbName db = ParseDbName(a.Positionals[0]);
+    const std::optional<std::string> map = a.Option("map");
+    if (!map) throw ECliUsage("--map FILE is required");
+    const std::vector<std::string> files = RequireFiles({*map});
+    std::vector<TRenamePair> pairs;
+    try {
+        pairs = ParseRenameMap(ReadWholeFile(files.front()));
+    } catch (const EKVLError& e) {
+        throw ECliFailure(Quoted(*map) + ": " + e.what());
+    }
+    TGeoDB geo;
+    OpenExisting(db, geo);
+    std::vector<TThumbRecord> records = LoadThumbnailIndex(geo);
+    const std::vector<TRenameResult> results = ApplyPhotoRenames(geo, PhotoEntries(geo), pairs, records);
+    geo.SetDBName("");
+    int renamed = 0, problems = 0;
+    for (const TRenameResult& r : results) {
+        const std::string pair = Quoted(r.Pair.OldName) + " -> " + Quoted(r.Pair.NewName);
+        switch (r.Outcome) {
+            case rnRenamed: ++renamed; break;
+            case rnUnchanged: break;
+            case rnNotFound:
+                ++problems;
+                out << "no such photo: " << Quoted(r.Pair.OldName) << "\n";
+                break;
+            case rnRefused:
+                ++problems;
+                out << "refused: " << pair << ": " << RenameRefusalText(r.Refusal) << "\n";
+                break;
+        }
+    }
+    out << "renamed: " << renamed << "\n";
+    return problems == 0 ? kExitOk : kExitFound;
+}
+
 }  // namespace
 
 TThumbnailRefresh BringThumbnailsUpToDate(TGeoDB& geo) {
@@ -136,12 +196,13 @@ namespace {
 TCliGroup MakePhotoGroup() {
     TCliGroup g;
     g.Name = "photos";
-    g.Summary = "Import photos, set their dates, keep their thumbnails up to date, show neighbours and EXIF data.";
+    g.Summary = "Import, turn and rename photos, set their dates, keep their thumbnails up to date, show neighbours and EXIF data.";
     g.Notes =
         "DB is given as for the \"db\" commands; FILES are one or more photo files,\n"
         "all of which must exist.\n"
         "\n"
-        "Exit status: 0 done, 2 error (an import that stopped at a bad file included).\n";
+        "Exit status: 0 done, 1 a rename pair not applied, 2 error (an import that\n"
+        "stopped at a bad file included).\n";
     g.Commands = {
         {"import",
          {"DB", "FILES..."},
@@ -193,6 +254,30 @@ TCliGroup MakePhotoGroup() {
          "of JPEG photos that have none. Prints \"records kept:\", \"records dropped:\",\n"
          "\"thumbnails made:\" and \"index:\" (saved or unchanged).\n",
          RefreshIndex},
+        {"rotate",
+         {"DB", "NAME", "DIRECTION"},
+         {},
+         "turn a photo by 90 degrees and make its thumbnail anew",
+         "NAME is the photo's name (case of A-Z ignored) or #ITEMID; DIRECTION is cw\n"
+         "(clockwise) or ccw, as the photo shows. The turn is lossless when the\n"
+         "photo is made of whole JPEG blocks, else the photo is encoded anew at\n"
+         "quality 95 with its EXIF data kept. Its date, position, flags and texts\n"
+         "stay, and so does the original kept beside a scaled copy. Prints\n"
+         "\"turned:\" (lossless or re-encoded), \"size:\" and the stored entry.\n",
+         Rotate},
+        {"rename",
+         {"DB"},
+         {{"map", "FILE"}},
+         "rename photos after a map of old and new names",
+         "FILE holds one \"old=new\" pair per line (split at the first \"=\"; empty\n"
+         "lines and lines starting with \"#\" are skipped). Every new name is checked\n"
+         "before anything is renamed: it may not be empty, hold \"/\", \"\\\", \"..\" or\n"
+         "control characters, be longer than 59 bytes, be given twice or be the\n"
+         "name of another entry (letter case ignored). A refused pair leaves its\n"
+         "photo alone. Prints \"no such photo:\" and \"refused:\" lines, then\n"
+         "\"renamed:\"; exit status 1 when a pair was not applied.\n"
+         "Example line: IMG_0001.jpg=Lake_2024-07-15_001.jpg\n",
+         Rename},
         PhotoNeighboursCommand(),
         PhotoExifCommand(),
         PhotoExportPositionsCommand(),

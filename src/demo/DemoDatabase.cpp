@@ -16,6 +16,7 @@
 #include "NmeaImport.h"
 #include "PhotoDates.h"
 #include "PhotoImport.h"
+#include "PhotoRename.h"
 #include "LandmarkSets.h"
 #include "PosDataEntry.h"
 #include "ProgramSettings.h"
@@ -99,15 +100,6 @@ void DescribePhotos(TGeoDB& db, const std::vector<int>& photos) {
         SetKeywords(header, c.Keywords);
         db.WriteBlobHeader(photos[static_cast<size_t>(c.Photo)], header);
     }
-}
-
-std::vector<int> PhotoEntries(TGeoDB& db) {
-    std::vector<int> photos;
-    for (int n = 1; n <= db.NumEntries(); ++n) {
-        const TGeoDBEntry e = db.GetEntry(n);
-        if (e.ItemType == itBLOB && e.Tag == btPhoto) photos.push_back(n);
-    }
-    return photos;
 }
 
 int StoreDemoMap(TGeoDB& db, const fs::path& material) {

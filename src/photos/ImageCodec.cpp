@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "Imaging.h"
+#include "TurboJpegHandle.h"
 
 namespace velmora {
 
@@ -194,21 +195,6 @@ bool ReadBmpPalette(const uint8_t* data, size_t size, const TBmpHeader& h, const
 
 // ------------------------------------------------------------ TurboJPEG
 
-struct TjHandle {
-    tjhandle Handle;
-    explicit TjHandle(tjhandle h) : Handle(h) {}
-    ~TjHandle() {
-        if (Handle) tjDestroy(Handle);
-    }
-    TjHandle(const TjHandle&) = delete;
-    TjHandle& operator=(const TjHandle&) = delete;
-};
-
-std::string TjMessage(tjhandle h) {
-    const char* text = tjGetErrorStr2(h);
-    return text && *text ? text : "unknown TurboJPEG error";
-}
-
 void CheckSize(int width, int height, int channels, const std::string& name, const char* operation) {
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels);
     if (bytes > kMaxImageBytes) throw EImagingError(name, operation, "image too large");
@@ -245,11 +231,16 @@ TBitmap DecodeJpeg(const uint8_t* data, size_t size, const std::string& name, in
         if (tjGetErrorCode(tj.Handle) != TJERR_WARNING) throw EImagingError(name, "decode", TjMessage(tj.Handle));
     }
 
-    TBitmap result(outWidth, outHeight, grey ? 1 : 3);
     if (!cmyk) {
+        // The decoder's buffer becomes the bitmap: no second, zero-filled one.
+        TBitmap result;
+        result.Width = outWidth;
+        result.Height = outHeight;
+        result.Channels = grey ? 1 : 3;
         result.Pixels = std::move(pixels);
         return result;
     }
+    TBitmap result(outWidth, outHeight, 3);
     // Adobe writes CMYK JPEGs inverted (0 = full ink), which is what
     // libjpeg hands back; R = C' * K' / 255 with the inverted values.
     const size_t count = static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight);

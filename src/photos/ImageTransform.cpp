@@ -197,23 +197,30 @@ void ScaledSize(int width, int height, int longEdge, int& outWidth, int& outHeig
     }
 }
 
-TScaledImage MakeScaledCopy(const uint8_t* data, size_t size, const std::string& name, int longEdge, int quality,
-                            int sharpenLevel) {
+namespace {
+
+// The scaled copy, turned a quarter further (turn 1 clockwise, -1
+// counter-clockwise) after it stands upright.
+TScaledImage ScaledCopy(const uint8_t* data, size_t size, const std::string& name, int longEdge, int quality,
+                        int sharpenLevel, int turn) {
     const TImageInfo info = ReadImageInfo(data, size, name);
     if (info.Format == TImageFormat::Unknown)
         throw EImagingError(name, "scale", size == 0 ? "empty file" : "not a JPEG or BMP file");
     const int orientation = info.Format == TImageFormat::Jpeg ? JpegOrientation(data, size) : 1;
     const bool turned = orientation >= 5;
+    const bool quarter = turn != 0;
     TScaledImage result;
     result.SourceWidth = turned ? info.Height : info.Width;
     result.SourceHeight = turned ? info.Width : info.Height;
+    if (quarter) std::swap(result.SourceWidth, result.SourceHeight);
     ScaledSize(result.SourceWidth, result.SourceHeight, longEdge, result.Width, result.Height);
 
     // Decoded at the stored orientation, then turned: the decoder's scale
     // needs the stored width and height.
-    TBitmap bitmap = turned ? DecodeImage(data, size, name, result.Height, result.Width)
-                            : DecodeImage(data, size, name, result.Width, result.Height);
+    TBitmap bitmap = turned != quarter ? DecodeImage(data, size, name, result.Height, result.Width)
+                                       : DecodeImage(data, size, name, result.Width, result.Height);
     if (orientation > 1) bitmap = OrientUpright(bitmap, orientation);
+    if (quarter) bitmap = Rotate90(bitmap, turn > 0);
     if (bitmap.Width != result.Width || bitmap.Height != result.Height)
         bitmap = Resample(bitmap, result.Width, result.Height);
     // Scaling down softens; sharpening makes up for it. A copy kept at its
@@ -222,6 +229,17 @@ TScaledImage MakeScaledCopy(const uint8_t* data, size_t size, const std::string&
         Sharpen(bitmap, sharpenLevel);
     result.Jpeg = EncodeJpeg(bitmap, quality, TJpegColour::Colour24);
     return result;
+}
+
+}  // namespace
+
+TScaledImage MakeScaledCopy(const uint8_t* data, size_t size, const std::string& name, int longEdge, int quality,
+                            int sharpenLevel) {
+    return ScaledCopy(data, size, name, longEdge, quality, sharpenLevel, 0);
+}
+
+TScaledImage MakeTurnedThumbnail(const uint8_t* data, size_t size, const std::string& name, bool clockwise) {
+    return ScaledCopy(data, size, name, kThumbnailEdge, kThumbnailQuality, 0, clockwise ? 1 : -1);
 }
 
 TScaledImage MakeScaledCopy(const std::string& fileName, int longEdge, int quality, int sharpenLevel) {

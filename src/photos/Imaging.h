@@ -106,6 +106,20 @@ int JpegOrientation(const uint8_t* data, size_t size);
 // returns it unchanged.
 TBitmap OrientUpright(const TBitmap& source, int orientation);
 
+// A JPEG turned by 90 degrees as it shows: clockwise or counter-clockwise
+// as seen after its EXIF orientation, which stays as it is. The turn is
+// lossless (in the DCT domain, every marker kept) when the picture is made of
+// whole blocks; otherwise the photo is decoded, turned and encoded anew at
+// kRotateQuality with its metadata segments (EXIF, XMP, ICC, IPTC, comments)
+// copied, and Lossless is false. Raises EImagingError for data that is no
+// JPEG or cannot be decoded.
+struct TRotatedJpeg {
+    std::vector<uint8_t> Jpeg;
+    bool Lossless = false;
+};
+inline constexpr int kRotateQuality = 95;
+TRotatedJpeg RotateJpeg90(const uint8_t* data, size_t size, bool clockwise, const std::string& nameForMessages = "");
+
 enum class TJpegColour { Keep, Colour24 };
 
 // The quality libjpeg uses when none is given.
@@ -144,6 +158,10 @@ inline constexpr int kThumbnailEdge = 120;
 inline constexpr int kThumbnailQuality = 85;
 TScaledImage MakeThumbnail(const std::string& fileName);
 TScaledImage MakeThumbnail(const uint8_t* data, size_t size, const std::string& nameForMessages);
+// The thumbnail of the photo turned a quarter as RotateJpeg90 turns it,
+// made from the photo as it is (so that both can be made at the same time).
+TScaledImage MakeTurnedThumbnail(const uint8_t* data, size_t size, const std::string& nameForMessages,
+                                 bool clockwise);
 
 // Whole-file read used by the functions above; raises EInOutError.
 std::vector<uint8_t> ReadImageFileBytes(const std::string& fileName);

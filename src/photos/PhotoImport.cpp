@@ -240,17 +240,7 @@ bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std
             if (failed != nullptr) failed->push_back(names[i]);
             return !(progress.Cancelled && progress.Cancelled());
         }
-        const std::string name = ThumbnailName(ids[i]);
-        const std::string file = workDir + name;
-        WriteWorkFile(file, image.Jpeg);
-        TEntryFields fields;
-        fields.Tag = btThumbnail;
-        const int existing = FindThumbnailOf(db, ids[i]);
-        if (existing > 0)
-            db.UpdateBlobFromFile(existing, file, fields, TBlobHeader{});
-        else
-            db.AddBlobFromFile(file, fields, TBlobHeader{});
-        records.push_back({names[i], ids[i], Now(), image.SourceWidth, image.SourceHeight});
+        records.push_back(StoreThumbnail(db, ids[i], names[i], image, workDir));
         changed = true;
         return !(progress.Cancelled && progress.Cancelled());
     };
@@ -259,6 +249,20 @@ bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std
     InOrder<TScaledImage>(missing.size(), make, take);
     batch.Commit();
     return changed;
+}
+
+TThumbRecord StoreThumbnail(TGeoDB& db, int32_t photoItemId, const std::string& photoName,
+                            const TScaledImage& image, const std::string& workDir) {
+    const std::string file = workDir + ThumbnailName(photoItemId);
+    WriteWorkFile(file, image.Jpeg);
+    TEntryFields fields;
+    fields.Tag = btThumbnail;
+    const int existing = FindThumbnailOf(db, photoItemId);
+    if (existing > 0)
+        db.UpdateBlobFromFile(existing, file, fields, TBlobHeader{});
+    else
+        db.AddBlobFromFile(file, fields, TBlobHeader{});
+    return {photoName, photoItemId, Now(), image.SourceWidth, image.SourceHeight};
 }
 
 TThumbnailRefresh UpdateThumbnailIndex(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Imaging.h"
 #include "PhotoImportList.h"
 #include "ThumbnailIndex.h"
 
@@ -44,6 +45,12 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
 // then saves the index).
 bool RefreshThumbnails(TGeoDB& db, std::vector<TThumbRecord>& records, const std::string& workDir,
                        const TPhotoProgress& progress = {}, std::vector<std::string>* failed = nullptr);
+
+// Stores `image` as the thumbnail entry of photo `photoItemId` (replacing
+// the one it had), through a file in `workDir` (with a trailing separator),
+// and returns the photo's index record for it.
+TThumbRecord StoreThumbnail(TGeoDB& db, int32_t photoItemId, const std::string& photoName,
+                            const TScaledImage& image, const std::string& workDir);
 
 // What bringing the thumbnail index up to date did.
 struct TThumbnailRefresh {

@@ -148,6 +148,54 @@ TEST_F(CliTest, PhotosThumbnailsMakesTheMissingOnes) {
     EXPECT_EQ(std::pair(Index(db)[0].Width, Index(db)[0].Height), std::pair(300, 200));
 }
 
+TEST_F(CliTest, PhotosRotateTurnsThePhotoAndItsThumbnailAndRefusesWhatIsNoPhoto) {
+    const std::string db = P("db");
+    CreateDb(db);
+    WriteJpeg(P("a.jpg"), 64, 48, 10);
+    WriteJpeg(P("b.jpg"), 60, 45, 10);
+    ASSERT_EQ(Photos({"import", db, P("a.jpg"), P("b.jpg")}).Status, 0);
+    AddFile(db, "x.bin", 10, 1);
+
+    const TRun r = Photos({"rotate", db, "A.JPG", "cw"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.substr(0, r.Out.find("entry:")), "turned: lossless\nsize: 48 x 64\n");
+    EXPECT_EQ(Info(Entry(db, "a.jpg")->Bytes).Width, 48);
+    EXPECT_EQ(std::pair(Index(db)[0].Width, Index(db)[0].Height), std::pair(48, 64));
+    const TRun b = Photos({"rotate", db, "b.jpg", "ccw"});
+    ASSERT_EQ(b.Status, 0) << b.Err;
+    EXPECT_EQ(b.Out.substr(0, b.Out.find("entry:")), "turned: re-encoded\nsize: 45 x 60\n");
+    EXPECT_EQ(Db({"check", db}).Out, "problems: 0\n");
+
+    const std::string before = Entry(db, "a.jpg")->Bytes;
+    EXPECT_EQ(Photos({"rotate", db, "a.jpg", "left"}).Status, 2);
+    EXPECT_EQ(Photos({"rotate", db, "x.bin", "cw"}).Status, 2);
+    EXPECT_EQ(Photos({"rotate", db, "none.jpg", "cw"}).Status, 2);
+    EXPECT_EQ(Entry(db, "a.jpg")->Bytes, before);
+}
+
+TEST_F(CliTest, PhotosRenameAppliesTheMapAndListsWhatItRefused) {
+    const std::string db = P("db");
+    CreateDb(db);
+    WriteJpeg(P("a.jpg"), 64, 48, 10);
+    WriteJpeg(P("b.jpg"), 64, 48, 20);
+    ASSERT_EQ(Photos({"import", db, P("a.jpg"), P("b.jpg")}).Status, 0);
+    WriteFileBytes(P("map.txt"), "# new names\na.jpg=Lake_001.jpg\nb.jpg=../b.jpg\nc.jpg=c2.jpg\n");
+    const TRun r = Photos({"rename", db, "--map", P("map.txt")});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Out,
+              "refused: \"b.jpg\" -> \"../b.jpg\": the new name holds a path separator\n"
+              "no such photo: \"c.jpg\"\n"
+              "renamed: 1\n");
+    EXPECT_TRUE(Entry(db, "Lake_001.jpg"));
+    EXPECT_TRUE(Entry(db, "b.jpg"));
+    EXPECT_EQ(Index(db)[0].Name, "Lake_001.jpg") << "the thumbnail stays with the photo";
+
+    WriteFileBytes(P("bad.txt"), "a.jpg\n");
+    EXPECT_EQ(Photos({"rename", db, "--map", P("bad.txt")}).Status, 2);
+    EXPECT_EQ(Photos({"rename", db}).Status, 2);
+    EXPECT_EQ(Photos({"rename", db, "--map", P("missing.txt")}).Status, 2);
+}
+
 TEST_F(CliTest, PhotosScaledImportStopsAtABadFileAndKeepsThePhotosBefore) {
     const std::string db = P("db");
     CreateDb(db);

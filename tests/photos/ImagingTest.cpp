@@ -531,6 +531,57 @@ TEST(ImagingOrientation, ThumbnailsAndCopiesOfATurnedPhotoAreUpright) {
     EXPECT_EQ(JpegOrientation(damaged.data(), damaged.size()), 1) << "cut inside the block";
 }
 
+// What a JPEG shows: decoded and turned upright by its orientation.
+TBitmap Shown(const std::vector<uint8_t>& jpeg) {
+    return OrientUpright(DecodeImage(jpeg.data(), jpeg.size()), JpegOrientation(jpeg.data(), jpeg.size()));
+}
+
+// Whole blocks turn in the DCT domain; other sizes are encoded anew. Either
+// way the picture as shown turns the way asked, mirrored orientations
+// included, and the EXIF block stays.
+TEST(ImagingRotateJpeg, TurnsThePictureAsShownLosslesslyWhereBlocksAllow) {
+    const struct {
+        int Width, Height;
+        bool Lossless;
+    } sizes[] = {{64, 48, true}, {60, 45, false}};
+    for (const auto& size : sizes)
+        for (int orientation : {1, 2, 5, 6})
+            for (bool clockwise : {true, false}) {
+                const std::vector<uint8_t> plain = EncodeJpeg(Gradient(size.Width, size.Height, 3), 95);
+                const std::vector<uint8_t> jpeg = orientation == 1 ? plain : WithOrientation(plain, orientation, false);
+                const TRotatedJpeg turned = RotateJpeg90(jpeg.data(), jpeg.size(), clockwise, "p.jpg");
+                const std::string what = std::to_string(size.Width) + " o" + std::to_string(orientation) +
+                                         (clockwise ? " cw" : " ccw");
+                EXPECT_EQ(turned.Lossless, size.Lossless) << what;
+                EXPECT_EQ(JpegOrientation(turned.Jpeg.data(), turned.Jpeg.size()), orientation) << what;
+                const TBitmap expected = Rotate90(Shown(jpeg), clockwise);
+                const TBitmap shown = Shown(turned.Jpeg);
+                ASSERT_EQ(shown.Width, expected.Width) << what;
+                ASSERT_EQ(shown.Height, expected.Height) << what;
+                EXPECT_LT(MeanAbsDiff(shown, expected), size.Lossless ? 1.5 : 4.0) << what;
+                // The thumbnail made beside the turn is the one of the turned photo.
+                const TScaledImage beside = MakeTurnedThumbnail(jpeg.data(), jpeg.size(), "p.jpg", clockwise);
+                const TScaledImage after = MakeThumbnail(turned.Jpeg.data(), turned.Jpeg.size(), "p.jpg");
+                EXPECT_EQ(beside.SourceWidth, after.SourceWidth) << what;
+                EXPECT_EQ(beside.SourceHeight, after.SourceHeight) << what;
+                EXPECT_LT(MeanAbsDiff(DecodeImage(beside.Jpeg.data(), beside.Jpeg.size()),
+                                      DecodeImage(after.Jpeg.data(), after.Jpeg.size())),
+                          4.0)
+                    << what;
+            }
+}
+
+TEST(ImagingRotateJpeg, FourLosslessTurnsGiveTheOriginalPixelsAndOtherFormatsAreRefused) {
+    const std::vector<uint8_t> original = EncodeJpeg(Gradient(64, 48, 3), 90);
+    std::vector<uint8_t> jpeg = original;
+    for (int i = 0; i < 4; ++i) jpeg = RotateJpeg90(jpeg.data(), jpeg.size(), true).Jpeg;
+    EXPECT_EQ(DecodeImage(jpeg.data(), jpeg.size()).Pixels, DecodeImage(original.data(), original.size()).Pixels);
+    const std::vector<uint8_t> bmp = MakeBmp(Gradient(8, 8, 3), 24);
+    EXPECT_THROW(RotateJpeg90(bmp.data(), bmp.size(), true, "b.bmp"), EImagingError);
+    const std::vector<uint8_t> text = {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    EXPECT_THROW(RotateJpeg90(text.data(), text.size(), true, "t.jpg"), EImagingError);
+}
+
 // ------------------------------------------------------------ scaled copies
 
 TEST(ImagingScaledCopy, ScaledSizeKeepsAspectAndNeverEnlarges) {

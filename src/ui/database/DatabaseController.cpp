@@ -5,13 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QProgressBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
 
@@ -26,6 +22,7 @@
 #include "PhotoController.h"
 #include "ProgramSettings.h"
 #include "ReopenList.h"
+#include "RunProgramAndWait.h"
 #include "StateFlags.h"
 #include "StateManager.h"
 #include "TDatabasePage.h"
@@ -253,8 +250,11 @@ void TDatabaseController::ExportDataClick() {
 }
 
 void TDatabaseController::PopmenSetStateFlags1Click() {
-    const int entry = dbPage_->SelectedEntry();
-    if (entry < 1 || entry > geoDB1_.NumEntries()) return;
+    if (EditEntryStateFlags(dbPage_->SelectedEntry())) RefreshKeepingSelection();
+}
+
+bool TDatabaseController::EditEntryStateFlags(int entry) {
+    if (entry < 1 || entry > geoDB1_.NumEntries()) return false;
     TProgramOptions& options = session_.Options();
     uint32_t flags = geoDB1_.GetEntry(entry).StateFlags;
     TEditStateFlagsHooks hooks;
@@ -269,7 +269,7 @@ void TDatabaseController::PopmenSetStateFlags1Click() {
         changed = EditStateFlags(bf_, options, flags, geoDB1_.GetEntry(entry).Name, hooks, window_) &&
                   WriteEntryStateFlags(geoDB1_, entry, flags);
     });
-    if (changed) RefreshKeepingSelection();
+    return changed;
 }
 
 void TDatabaseController::MenStateManagerClick() {
@@ -376,35 +376,6 @@ void TDatabaseController::MenUnsortDatabaseClick() {
 
 // ---- editing a payload in an outside program
 
-namespace {
-
-// Runs `editor` on the arguments and waits, showing `waiting`, until it
-// ends. Raises an error with the system's reason when it cannot start.
-void RunEditorAndWait(const std::string& editor, const std::vector<std::string>& args, const QString& waiting,
-                      TBabelfish2000& bf, QWidget* parent) {
-    QProcess process;
-    QStringList arguments;
-    for (const std::string& a : args) arguments << Q(a);
-    QDialog dialog(parent);
-    dialog.setObjectName("FrmWaitForEditor");
-    auto* text = new QLabel(waiting, &dialog);
-    text->setWordWrap(true);
-    (new QVBoxLayout(&dialog))->addWidget(text);
-    QObject::connect(&process, &QProcess::finished, &dialog, [&dialog] {
-        QApplication::beep();
-        dialog.accept();
-    });
-    process.start(Q(editor), arguments);
-    if (!process.waitForStarted())
-        throw std::runtime_error(
-            bf.Translate("MSG_EDITOR_NOT_STARTED", {editor, process.errorString().toStdString()}));
-    // The end of the editor is only seen inside an event loop, so it cannot
-    // slip past this check.
-    if (process.state() != QProcess::NotRunning) dialog.exec();
-}
-
-}  // namespace
-
 void TDatabaseController::MenEditDatabaseEntry1Click() {
     const int entry = dbPage_->SelectedEntry();
     if (entry < 1 || entry > geoDB1_.NumEntries() || geoDB1_.GetEntry(entry).ItemType != itBLOB) return;
@@ -429,7 +400,7 @@ void TDatabaseController::MenEditDatabaseEntry1Click() {
         const QString waiting = Q(bf_.Translate("MSG_WAITING_FOR_EDITOR", {file}));
         stored = EditPayloadExternally(geoDB1_, entry, file, editor, params,
                                        [&](const std::string& program, const std::vector<std::string>& args) {
-                                           RunEditorAndWait(program, args, waiting, bf_, window_);
+                                           RunProgramAndWait(program, args, waiting, bf_, window_);
                                        });
     });
     if (!stored) return;

@@ -41,6 +41,9 @@ public:
     void MenDeleteDataClick();
     void ExportDataClick();
     void PopmenSetStateFlags1Click();
+    // The state flag dialog for `entry`; true when its flags were written
+    // (the caller refreshes what shows them).
+    bool EditEntryStateFlags(int entry);
     void MenStateManagerClick();
     void MenuDatabaseWindowClick();
     // "Unsort Database".

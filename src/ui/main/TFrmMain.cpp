@@ -39,6 +39,7 @@
 #include "TFrmHelp.h"
 #include "TFrmOptions.h"
 #include "TFrmSplash.h"
+#include "ViewerController.h"
 #include "TMapPage.h"
 #include "TNeighbourList.h"
 #include "TPhotoAlbumPage.h"
@@ -377,6 +378,7 @@ void TFrmMain::DatabaseOpened() {
     UpdateCaption();
     database_->Page().RefreshDatabaseView();
     database_->Page().SelectRow(1);
+    album_->Viewer().DatabaseOpened();
     database_->Page().FitColumns();
     ApplyUserMode();
     maps_->ShowTimeZoneMap();

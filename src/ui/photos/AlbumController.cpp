@@ -30,6 +30,7 @@
 #include "TPhotoAlbumPage.h"
 #include "TStripScrollBar.h"
 #include "TThumbnails.h"
+#include "ViewerController.h"
 
 namespace velmora {
 
@@ -67,6 +68,7 @@ constexpr TMarkChoice kMarkChoices[] = {
 TAlbumController::TAlbumController(TFrmMain& main) : TFeatureController(main) {
     albumPage_ = new TPhotoAlbumPage(&main.Pages());
     main.Pages().addTab(albumPage_, "BF_Photo Album");
+    viewer_ = std::make_unique<TViewerController>(main, albumPage_->Viewer());
     hint_ = new TFrmHint(bf_, window_);
     TThumbnails& strip = albumPage_->Strip();
     SetUpStrip(strip, TPhotoStrip::Catalogue);
@@ -82,6 +84,8 @@ TAlbumController::TAlbumController(TFrmMain& main) : TFeatureController(main) {
         drag->exec(Qt::CopyAction);
     };
 }
+
+TAlbumController::~TAlbumController() = default;
 
 void TAlbumController::CreateCatalogueMenu() {
     catalogueMenu_ = new QMenu(window_);
@@ -256,6 +260,11 @@ void TAlbumController::ThumbnailsChanged() {
     SyncStripBars();
 }
 
+void TAlbumController::RepaintStrips() {
+    CatalogueStrip().Invalidate();
+    mapStrip_->Invalidate();
+}
+
 void TAlbumController::SyncStripBars() {
     albumPage_->StripScrollBar().Sync();
     mapStripBar_->Sync();
@@ -271,27 +280,7 @@ void TAlbumController::ShowPhotoInPanel(int entry) {
     // Selecting a thumbnail, a track or a map elsewhere leaves the album's
     // photo as it was.
     if (!IsPhotoEntry(entry)) return;
-    const TGeoDBEntry e = geoDB1_.GetEntry(entry);
-    TMemoryStream bytes;
-    TBlobHeader header;
-    QImage picture;
-    Guarded([&] {
-        if (!geoDB1_.RetrieveBLOB(entry, bytes, header)) return;
-        try {
-            // Decoded at the smallest scale that still fills the panel; a page
-            // not shown yet has no size of its own, the window's stands for it.
-            const QSize panel = albumPage_->isVisible() ? albumPage_->size() : window_->size();
-            const TBitmap bitmap =
-                DecodeImage(bytes.Data.data(), bytes.Data.size(), e.Name, panel.width() / 2, panel.height() / 2);
-            // A photo kept as it came shows upright by its EXIF orientation.
-            const int orientation = JpegOrientation(bytes.Data.data(), bytes.Data.size());
-            picture = BitmapToQImage(orientation > 1 ? OrientUpright(bitmap, orientation) : bitmap);
-        } catch (const EImagingError&) {
-            // Not a picture: the panel shows the caption only.
-        }
-    });
-    albumPage_->ShowPhoto(picture, Q(PhotoPanelCaption(Caption(header), e.Name)));
-    albumPage_->SetShownEntry(entry);
+    viewer_->ShowEntry(albumPage_->Viewer().ActivePane(), entry);
 }
 
 void TAlbumController::AlbumShowPhoto(int entry) {
@@ -305,15 +294,20 @@ void TAlbumController::ScrollToPhoto(TThumbnails& strip, int entry) {
     const int k = ThumbIndexOfPhoto(geoDB1_, thumbs_, entry);
     if (k < 0) return;
     strip.ScrollToSlide(TopSlideOfIndex(k, strip.Columns()));
-    if (&strip == &CatalogueStrip()) {
-        TBlobHeader header;
-        if (!geoDB1_.ReadBlobHeader(entry, header)) header = TBlobHeader{};
-        albumPage_->SetPanelCaption(
-            Q(PhotoPanelCaption(Caption(header), geoDB1_.GetEntry(entry).Name)));
-    }
+    if (&strip == &CatalogueStrip()) CaptionPhoto(entry);
     strip.ClearSelection();
     strip.SetSelected(k + 1, true);
     SyncStripBars();
+}
+
+void TAlbumController::CaptionPhoto(int entry) {
+    TBlobHeader header;
+    if (!geoDB1_.ReadBlobHeader(entry, header)) header = TBlobHeader{};
+    // The pane that shows the photo, else the one it would go to.
+    TPhotoViewer& viewer = albumPage_->Viewer();
+    const int pane = viewer.PaneOf(entry);
+    viewer.SetCaption(pane >= 0 ? pane : viewer.ActivePane(),
+                      Q(PhotoPanelCaption(Caption(header), geoDB1_.GetEntry(entry).Name)));
 }
 
 // ---- clicks, hint and marks
@@ -358,10 +352,7 @@ void TAlbumController::StripDblClick(TThumbnails& strip, int slide) {
     stripClicking_ = true;
     main_.Database().SelectEntry(entry, true);
     stripClicking_ = false;
-    TBlobHeader header;
-    if (!geoDB1_.ReadBlobHeader(entry, header)) header = TBlobHeader{};
-    albumPage_->SetPanelCaption(
-        Q(PhotoPanelCaption(Caption(header), geoDB1_.GetEntry(entry).Name)));
+    CaptionPhoto(entry);
     strip.Invalidate();
 }
 

@@ -4,6 +4,7 @@
 // thumbnail index they show.
 #include <QPoint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "FeatureController.h"
@@ -21,15 +22,19 @@ class TFrmHint;
 class TPhotoAlbumPage;
 class TStripScrollBar;
 class TThumbnails;
+class TViewerController;
 
 class TAlbumController : public TFeatureController {
 public:
     // Makes the album page and the map page's photo strip; the map page
     // must exist.
     explicit TAlbumController(TFrmMain& main);
+    ~TAlbumController() override;
     void Connect();
 
     TPhotoAlbumPage& Page() { return *albumPage_; }
+    // The photo viewer's commands (turning, the panes' pop-up).
+    TViewerController& Viewer() { return *viewer_; }
     // The photo catalogue strip (album page) and the map photo strip (map
     // page, tab "BF_Photos"); slide n shows thumbnail index item n.
     TThumbnails& CatalogueStrip();
@@ -45,6 +50,8 @@ public:
     void AfterPhotosChanged();
     // After thumbs_ changed: Max of both strips, catalogue strip at slide 1.
     void ThumbnailsChanged();
+    // Repaints both strips (a photo, its flags or its name changed).
+    void RepaintStrips();
     // No database: no thumbnails.
     void DatabaseClosed();
     // Shows photo `entry` in the active photo panel and scrolls the
@@ -75,6 +82,8 @@ private:
     void MapStripMouseMove(const QMouseEvent& event);
     void PhotoDropped(int entry, double lat, double lon);
     void ShowPhotoInPanel(int entry);
+    // Sets the caption of the pane showing `entry` (else the active one).
+    void CaptionPhoto(int entry);
     // Whether `entry` is a photo of the open database (only photos become
     // the album's photo).
     bool IsPhotoEntry(int entry) const;
@@ -82,6 +91,7 @@ private:
     void SyncStripBars();
 
     std::vector<TThumbRecord> thumbs_;
+    std::unique_ptr<TViewerController> viewer_;
     TPhotoAlbumPage* albumPage_ = nullptr;
     TThumbnails* mapStrip_ = nullptr;
     TStripScrollBar* mapStripBar_ = nullptr;

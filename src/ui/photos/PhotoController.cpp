@@ -4,27 +4,41 @@
 #include "PhotoDuplicates.h"
 #include "QtText.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "AlbumController.h"
 #include "DatabaseController.h"
 #include "MainMenu.h"
 #include "PhotoDates.h"
 #include "PhotoImport.h"
+#include "PhotoRename.h"
+#include "RunProgramAndWait.h"
+#include "DocumentKinds.h"
+#include "EntrySelection.h"
+#include "KVL_GeoDB.h"
+#include "KVL_Tr.h"
 #include "ProgramSettings.h"
 #include "TFrmFeedback.h"
 #include "TFrmImportPhotos.h"
+#include "TFrmRename.h"
 #include "TFrmMain.h"
 
 namespace velmora {
+
+TPhotoController::TPhotoController(TFrmMain& main) : TFeatureController(main) {
+    RenameTool = S(QCoreApplication::applicationDirPath() + "/velmora-rename");
+}
 
 void TPhotoController::Connect() {
     menu_.Connect("MenPhotoImpFiles", [this] { PhotoImpFilesClick(); });
     menu_.Connect("MenDatesFromEXIF", [this] { FromEXIFData1Click(); });
     menu_.Connect("MenDatesFromFiles", [this] { AdjustFileDatesofPhotos1Click(); });
+    menu_.Connect("MenRenameMultiplePhotos", [this] { MenRenameMultiplePhotosClick(); });
 }
 
 void TPhotoController::PhotoImpFilesClick() {
@@ -114,11 +128,15 @@ void TPhotoController::FromEXIFData1Click() {
 }
 
 void TPhotoController::ShowMissingExif(const std::vector<std::string>& files) {
-    QDialog window(window_);
-    window.setObjectName("FrmMissingExif");
-    window.setWindowTitle(Q(bf_.Translate(Tr("Missing EXIF Data"))));
     std::string text = bf_.TranslateCount("MSG_MISSING_EXIF", static_cast<long long>(files.size())) + "\n\n";
     for (const std::string& file : files) text += file + "\n";
+    ShowTextList("FrmMissingExif", bf_.Translate(Tr("Missing EXIF Data")), text);
+}
+
+void TPhotoController::ShowTextList(const char* name, const std::string& title, const std::string& text) {
+    QDialog window(window_);
+    window.setObjectName(name);
+    window.setWindowTitle(Q(title));
     auto* list = new QPlainTextEdit(Q(text), &window);
     list->setReadOnly(true);
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &window);
@@ -140,6 +158,52 @@ void TPhotoController::AdjustFileDatesofPhotos1Click() {
     Guarded([&] { result = DatesFromFiles(geoDB1_, files); });
     RefreshView();
     main_.ShowStatusReport(bf_.TranslateCount("MSG_FILEDATES_DONE", result.Changed));
+}
+
+// ---- renaming many photos
+
+void TPhotoController::MenRenameMultiplePhotosClick() {
+    if (!geoDB1_.IsOpen()) return;
+    if (!HasDocumentsOfKind(geoDB1_, btPhoto)) {
+        ShowMessageBox(prompt_, bf_.Translate("MSG_NOSUCHDATA_AVAILABLE"), mtInformation, {mbOK});
+        return;
+    }
+    const std::vector<int> chosen =
+        select_.SelectEntries(FixedKindRequest(geoDB1_, bf_.Translate("MSG_SELECT_PHOTOS"), btPhoto, true));
+    if (chosen.empty()) return;
+    if (!std::filesystem::exists(RenameTool)) {
+        ShowMessageBox(prompt_, bf_.Translate("MSG_RENAME_TOOL_MISSING", {RenameTool}), mtError, {mbOK});
+        return;
+    }
+    std::vector<TRenameResult> results;
+    bool done = false;
+    Guarded([&] {
+        const QString waiting = Q(bf_.Translate(Tr("Waiting for renaming to complete.....")));
+        results = RenamePhotosWithTool(geoDB1_, chosen, main_.Album().Thumbs(), session_.WorkDir(), RenameTool,
+                                       [&](const std::string& program, const std::vector<std::string>& args) {
+                                           RunProgramAndWait(program, args, waiting, bf_, window_);
+                                       });
+        done = true;
+    });
+    if (!done) return;
+    RefreshView();
+    main_.Album().RepaintStrips();
+    int renamed = 0;
+    std::string problems;
+    for (const TRenameResult& r : results) {
+        if (r.Outcome == rnRenamed) ++renamed;
+        if (r.Outcome == rnRefused)
+            problems += r.Pair.OldName + " -> " + r.Pair.NewName + ": " + bf_.Translate(RenameRefusalNote(r.Refusal)) + "\n";
+        if (r.Outcome == rnNotFound)
+            problems += r.Pair.OldName + ": " + bf_.Translate(Tr("No chosen photo has this name.")) + "\n";
+    }
+    const std::string doneText = bf_.TranslateCount("MSG_PHOTOS_RENAMED", renamed);
+    if (problems.empty()) {
+        ShowMessageBox(prompt_, doneText, mtInformation, {mbOK});
+        return;
+    }
+    ShowMessageBox(prompt_, doneText + "\n\n" + bf_.Translate("MSG_RENAME_REFUSED") + "\n\n" + problems, mtWarning,
+                   {mbOK});
 }
 
 }  // namespace velmora

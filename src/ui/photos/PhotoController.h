@@ -12,12 +12,19 @@ namespace velmora {
 
 class TPhotoController : public TFeatureController {
 public:
-    explicit TPhotoController(TFrmMain& main) : TFeatureController(main) {}
+    explicit TPhotoController(TFrmMain& main);
     void Connect();
 
     void PhotoImpFilesClick();
     void FromEXIFData1Click();
     void AdjustFileDatesofPhotos1Click();
+    // "Rename Multiple Photos...": the chosen photos go to the renaming
+    // tool, and the names it returns are checked and applied.
+    void MenRenameMultiplePhotosClick();
+
+    // The renaming tool: velmora-rename beside the program (tests put
+    // another program here).
+    std::string RenameTool;
 
 private:
     // Photo files chosen in a file dialog starting at LastPhotoDir.
@@ -28,6 +35,8 @@ private:
     void ReportImport(const TPhotoImportReport& report, size_t skipped = 0);
     // Shows the files without EXIF date in the "Missing EXIF Data" window.
     void ShowMissingExif(const std::vector<std::string>& files);
+    // Shows a list of texts under a heading in a window of its own.
+    void ShowTextList(const char* name, const std::string& title, const std::string& text);
 
     TImportOptions importOptions_;
 };

@@ -1,4 +1,5 @@
 #include "TFrmImportPhotos.h"
+#include "TFrmPhotoPopup.h"
 #include "QtText.h"
 
 #include <QApplication>
@@ -197,17 +198,9 @@ void TFrmImportPhotos::ShowRows() {
 
 void TFrmImportPhotos::Preview(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-    QPixmap picture(Q(rows_[static_cast<size_t>(row)].Path()));
-    QDialog preview(this);
-    preview.setWindowTitle(Q(rows_[static_cast<size_t>(row)].OriginalName));
-    auto* label = new QLabel(&preview);
-    if (picture.isNull())
-        label->setText(Q(bf_.Translate(Tr("This file cannot be shown."))));
-    else
-        label->setPixmap(picture.scaled(640, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    auto* layout = new QVBoxLayout(&preview);
-    layout->addWidget(label);
-    preview.exec();
+    const TImportRow& file = rows_[static_cast<size_t>(row)];
+    if (!PhotoPopupOf(bf_, this).ShowFile(file.Path(), file.OriginalName))
+        ShowMessageBox(prompt_, bf_.Translate(Tr("This file cannot be shown.")), mtWarning, {mbOK});
 }
 
 }  // namespace velmora

@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -23,53 +22,19 @@ constexpr int kStartColumns = 2;
 
 }  // namespace
 
-TPhotoPanel::TPhotoPanel(QWidget* parent) : QWidget(parent) {
-    setObjectName("PnlFoto1");
-    setMinimumSize(200, 150);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void TPhotoPanel::SetPicture(const QImage& picture) {
-    picture_ = picture;
-    update();
-}
-
-void TPhotoPanel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Dark));
-    if (picture_.isNull()) return;
-    QSize size = picture_.size();
-    if (size.width() > width() || size.height() > height()) size.scale(this->size(), Qt::KeepAspectRatio);
-    const QRect target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, picture_);
-}
-
 TPhotoAlbumPage::TPhotoAlbumPage(QWidget* parent) : QWidget(parent) {
     setObjectName("PagePhotoAlbum");
 
     // The active photo panel with the list of neighbouring photos below.
     auto* left = new QSplitter(Qt::Vertical, this);
     left->setObjectName("SplitterAlbum");
-    auto* photoArea = new QWidget(left);
-    auto* photoLayout = new QVBoxLayout(photoArea);
-    photoLayout->setContentsMargins(0, 0, 0, 0);
-    caption_ = new QLabel(photoArea);
-    caption_->setObjectName("LblPhotoCaption");
-    QFont bold = caption_->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    caption_->setFont(bold);
-    caption_->setAlignment(Qt::AlignCenter);
-    photo_ = new TPhotoPanel(photoArea);
-    photoLayout->addWidget(caption_);
-    photoLayout->addWidget(photo_, 1);
+    viewer_ = new TPhotoViewer(left);
     auto* neighbourGroup = new QGroupBox("BF_Neighbouring Photos", left);
     neighbourGroup->setObjectName("GroupNeighbours");
     neighbourBox_ = new QVBoxLayout(neighbourGroup);
     neighbourBox_->setContentsMargins(4, 4, 4, 4);
     neighbourGroup->hide();
-    left->addWidget(photoArea);
+    left->addWidget(viewer_);
     left->addWidget(neighbourGroup);
     left->setStretchFactor(0, 3);
     left->setStretchFactor(1, 1);
@@ -136,27 +101,24 @@ int TPhotoAlbumPage::ColumnChoice() const {
     return columns_->currentIndex() + 1;
 }
 
-void TPhotoAlbumPage::ShowPhoto(const QImage& picture, const QString& caption) {
-    photo_->SetPicture(picture);
-    caption_->setText(caption);
-}
-
 void TPhotoAlbumPage::ClearPhoto() {
-    photo_->SetPicture({});
-    caption_->clear();
-    shownEntry_ = 0;
+    viewer_->ClearAll();
 }
 
 void TPhotoAlbumPage::SetPanelCaption(const QString& caption) {
-    caption_->setText(caption);
+    viewer_->SetCaption(viewer_->ActivePane(), caption);
 }
 
 QString TPhotoAlbumPage::PanelCaption() const {
-    return caption_->text();
+    return viewer_->Caption(viewer_->ActivePane());
 }
 
 const QImage& TPhotoAlbumPage::PanelPicture() const {
-    return photo_->Picture();
+    return viewer_->Pane(viewer_->ActivePane()).Picture();
+}
+
+int TPhotoAlbumPage::ShownEntry() const {
+    return viewer_->Entry(viewer_->ActivePane());
 }
 
 void TPhotoAlbumPage::SetNeighbourList(QWidget* list) {

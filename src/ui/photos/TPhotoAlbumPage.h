@@ -1,13 +1,14 @@
 #pragma once
-// The photo album page: the active photo panel (the chosen photo large, its
-// caption above it), the catalogue strip with its scroll bar and column
+// The photo album page: the photo viewer (two panes, the chosen photo in the
+// active one, its caption above it), the catalogue strip with its scroll bar and column
 // choice on the tab "BF_Photo Catalog", and a place below the photo for the
 // list of neighbouring photos. The page only shows; the window decides what.
 #include <QImage>
 #include <QWidget>
 
+#include "TPhotoViewer.h"
+
 class QComboBox;
-class QLabel;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -15,21 +16,6 @@ namespace velmora {
 
 class TThumbnails;
 class TStripScrollBar;
-
-// Shows a picture scaled to fit, keeping its aspect, never enlarged.
-class TPhotoPanel : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPhotoPanel(QWidget* parent = nullptr);
-    void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage picture_;
-};
 
 class TPhotoAlbumPage : public QWidget {
     Q_OBJECT
@@ -45,14 +31,13 @@ public:
     void SetColumns(int columns);
     int ColumnChoice() const;
 
-    // The active photo panel.
-    void ShowPhoto(const QImage& picture, const QString& caption);
+    TPhotoViewer& Viewer() { return *viewer_; }
+    // The active pane of the viewer: its caption, picture and entry.
     void ClearPhoto();
     void SetPanelCaption(const QString& caption);
     QString PanelCaption() const;
     const QImage& PanelPicture() const;
-    int ShownEntry() const { return shownEntry_; }
-    void SetShownEntry(int entry) { shownEntry_ = entry; }
+    int ShownEntry() const;
 
     // Puts the list of neighbouring photos below the photo (the page owns it
     // from then on); a second call replaces the first list.
@@ -65,11 +50,9 @@ private:
     QWidget* stripPanel_ = nullptr;
     QComboBox* columns_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    QLabel* caption_ = nullptr;
-    TPhotoPanel* photo_ = nullptr;
+    TPhotoViewer* viewer_ = nullptr;
     QVBoxLayout* neighbourBox_ = nullptr;
     QWidget* neighbours_ = nullptr;
-    int shownEntry_ = 0;
 };
 
 }  // namespace velmora

@@ -27,6 +27,7 @@
 #include "OleDate.h"
 #include "PhotoZone.h"
 #include "StoredMapView.h"
+#include "TFrmPhotoPopup.h"
 #include "StoredMaps.h"
 #include "TGeoMap.h"
 #include "TranslateComponent.h"
@@ -394,30 +395,7 @@ void TFrmExtractTrackData::ShowThumbnail(int row) {
 void TFrmExtractTrackData::ShowPhotoPreview(int row) {
     if (row < 0 || row >= photos_->rowCount()) return;
     const std::string name = photos_->item(row, pcName)->text().toStdString();
-    QImage image = EntryImage(db_, FindDocument(db_, name, btPhoto));
-    if (image.isNull()) return;
-    auto* preview = findChild<QDialog*>("FrmPhotoPreview");
-    QLabel* picture = nullptr;
-    if (preview == nullptr) {
-        preview = new QDialog(this);
-        preview->setObjectName("FrmPhotoPreview");
-        auto* layout = new QVBoxLayout(preview);
-        layout->setContentsMargins(0, 0, 0, 0);
-        picture = new QLabel(preview);
-        picture->setObjectName("ImgPhoto");
-        picture->setAlignment(Qt::AlignCenter);
-        layout->addWidget(picture);
-    } else {
-        picture = preview->findChild<QLabel*>("ImgPhoto");
-    }
-    const QSize most(800, 600);
-    if (image.width() > most.width() || image.height() > most.height())
-        image = image.scaled(most, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    picture->setPixmap(QPixmap::fromImage(image));
-    preview->setWindowTitle(Q(name));
-    preview->adjustSize();
-    preview->show();
-    preview->raise();
+    PhotoPopupOf(bf_, this).ShowEntry(db_, FindDocument(db_, name, btPhoto));
 }
 
 bool TFrmExtractTrackData::MarkerPosition(int row, QPointF& screen) const {

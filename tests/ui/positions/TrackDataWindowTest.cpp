@@ -29,6 +29,8 @@
 #include "ShellFixture.h"
 #include "TBabelfish2000.h"
 #include "TFrmExtractTrackData.h"
+#include "TFrmPhotoPopup.h"
+#include "TPhotoPane.h"
 #include "TFrmMain.h"
 #include "TGeoMap.h"
 #include "TQSettingsStore.h"
@@ -256,17 +258,17 @@ TEST_F(TrackDataWindow, RowKeyboardAndMarkerSelectPhotoAndTrackPoint) {
     // Enter shows the photo larger and leaves the window open.
     QTest::keyClick(photos, Qt::Key_Up);
     QTest::keyClick(photos, Qt::Key_Return);
-    auto* preview = w.findChild<QDialog*>("FrmPhotoPreview");
+    auto* preview = w.findChild<TFrmPhotoPopup*>("FrmPhotoPopup");
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
-    EXPECT_EQ(preview->findChild<QLabel*>("ImgPhoto")->pixmap().width(), 320);
+    EXPECT_EQ(preview->Pane().PhotoSize().width(), 320);
     EXPECT_TRUE(w.isVisible());
     preview->close();
     const QRect first = photos->visualItemRect(photos->item(0, 1));
     QTest::mouseClick(photos->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(photos->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_TRUE(preview->isVisible());
-    EXPECT_EQ(preview->windowTitle(), "IMG_0001.jpg");
+    EXPECT_TRUE(preview->windowTitle().endsWith("IMG_0001.jpg")) << preview->windowTitle().toStdString();
     preview->close();
 
     // A click on the first photo's marker selects it and its track point;
