@@ -44,7 +44,8 @@ stage "sanitizers: build" cmake --build build-asan -j "$jobs"
 stage "sanitizers: test" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --timeout 900
 
-# A short run per target here; FUZZ_SECONDS=300 ./scripts/fuzz.sh fuzzes deeply.
-stage "fuzzing" env FUZZ_SECONDS="${FUZZ_SECONDS:-10}" ./scripts/fuzz.sh
+# A short run per target here (24 targets: the whole gate stays near 30 minutes
+# on a fresh 2-core machine); FUZZ_SECONDS=300 ./scripts/fuzz.sh fuzzes deeply.
+stage "fuzzing" env FUZZ_SECONDS="${FUZZ_SECONDS:-5}" ./scripts/fuzz.sh
 
 echo "== all passed"
