@@ -123,11 +123,18 @@ std::string GroupUsage(const TCliGroup& group) {
     std::string text = "usage: " + std::string(kProgram) + " " + group.Name + " COMMAND ARGUMENTS\n" +
                        "       " + kProgram + " " + group.Name + " COMMAND --help\n\n" + group.Summary +
                        "\n\nCommands:\n";
+    // Summaries line up after the short synopses; a long synopsis keeps
+    // its own line and its summary goes below, in the same column.
+    constexpr size_t kMaxColumn = 40;
     size_t width = 0;
-    for (const auto& c : group.Commands) width = std::max(width, c.Synopsis().size());
+    for (const auto& c : group.Commands)
+        if (c.Synopsis().size() <= kMaxColumn) width = std::max(width, c.Synopsis().size());
     for (const auto& c : group.Commands) {
-        std::string s = c.Synopsis();
-        text += "  " + s + std::string(width - s.size() + 3, ' ') + c.Summary + "\n";
+        const std::string s = c.Synopsis();
+        if (s.size() > width)
+            text += "  " + s + "\n" + std::string(width + 5, ' ') + c.Summary + "\n";
+        else
+            text += "  " + s + std::string(width - s.size() + 3, ' ') + c.Summary + "\n";
     }
     if (!group.Notes.empty()) text += "\n" + group.Notes;
     if (text.back() != '\n') text += '\n';
