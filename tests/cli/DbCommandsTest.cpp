@@ -327,8 +327,15 @@ TEST_F(CliTest, HelpGoesToStdoutAndAMissingCommandIsAnError) {
 
     const TRun group = Db({"--help"});
     EXPECT_EQ(group.Status, 0);
-    for (const auto& command : DbCommandGroup().Commands)
-        EXPECT_NE(group.Out.find("\n  " + command.Synopsis() + " "), std::string::npos) << command.Name;
+    // Each synopsis on a line of its own, its summary beside it or, for a
+    // long one, on the next line.
+    for (const auto& command : DbCommandGroup().Commands) {
+        const size_t at = group.Out.find("\n  " + command.Synopsis());
+        ASSERT_NE(at, std::string::npos) << command.Name;
+        const size_t after = at + 3 + command.Synopsis().size();
+        EXPECT_NE(group.Out.find(command.Summary, after), std::string::npos) << command.Name;
+        EXPECT_TRUE(group.Out[after] == ' ' || group.Out[after] == '\n') << command.Name;
+    }
 
     // Help wins over the other arguments, even incomplete ones.
     const TRun add = Db({"add", P("db"), "--help"});
