@@ -7,26 +7,26 @@
 #include "AppSession.h"
 #include "CalibrationController.h"
 #include "CalibrationFile.h"
+#include "DocumentNames.h"
 #include "GeneratedMapImage.h"
 #include "KVL_GeoDB.h"
 #include "MainMenu.h"
+#include "MapController.h"
 #include "MapDownloads.h"
 #include "ProgramSettings.h"
+#include "Prompt.h"
 #include "QtHttpTransport.h"
 #include "QtText.h"
 #include "ShellFiles.h"
-#include "TFrmFeedback.h"
-#include "WholeEarthMap.h"
-#include "MapController.h"
-#include "Prompt.h"
+#include "StoredMapView.h"
 #include "TBabelfish2000.h"
+#include "TFrmFeedback.h"
 #include "TFrmMain.h"
 #include "TFrmMapExtents.h"
 #include "TFrmMapRepository.h"
 #include "TGeoMap.h"
-#include "DocumentNames.h"
-#include "StoredMapView.h"
 #include "TMapPage.h"
+#include "WholeEarthMap.h"
 
 namespace velmora {
 
@@ -97,11 +97,12 @@ void TGeneratedMapController::MenSatelliteMapClick() {
     TQtHttpTransport http;
     feedback.OnCancel = [&http] { http.Abort(); };
     feedback.show();
-    feedback.Progress(0, Q(bf_.Translate(Tr("Downloading the map..."))));
+    const QString text = Q(bf_.Translate(Tr("Downloading the map...")));
+    feedback.Progress(0, text);
     try {
         const TGeneratedMapFiles files =
             CreateSatelliteMap(http, session_.WorkDir() + GeneratedMapFileStem("satmap_"), request,
-                               [&](int percent) { feedback.Progress(percent, Q(bf_.Translate(Tr("Downloading the map...")))); });
+                               [&](int percent) { feedback.Progress(percent, text); });
         feedback.hide();
         Guarded([&] {
             ShowGeneratedMap(files);
