@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,18 +40,25 @@ void RaiseFetchFailure(const TFetchResult& r, const std::string& address) {
 
 }  // namespace
 
-TGeneratedMapFiles CreateSatelliteMap(IHttpTransport& http, const std::string& base, const TSatelliteRequest& request,
-                                      const IHttpTransport::TProgress& progress) {
-    TBlankMapLayout s = NormalisedEarthMap(request.Layout);
-    const std::string service = ServiceBaseAddress(request.Service);
+std::string FetchBody(IHttpTransport& http, const std::string& address, uint64_t maxBytes,
+                      const IHttpTransport::TProgress& progress, const std::string& named) {
     std::string body;
-    const TFetchResult r = http.Get(SatelliteMapUrl(request.Service, request.Layer, s), kMaxSatelliteMapBytes,
+    const TFetchResult r = http.Get(address, maxBytes,
                                     [&body](std::string_view bytes) {
                                         body.append(bytes);
                                         return true;
                                     },
                                     progress);
-    if (r.Error != TFetchError::feNone || r.Status != 200) RaiseFetchFailure(r, service);
+    if (r.Error != TFetchError::feNone || r.Status != 200) RaiseFetchFailure(r, named.empty() ? address : named);
+    return body;
+}
+
+TGeneratedMapFiles CreateSatelliteMap(IHttpTransport& http, const std::string& base, const TSatelliteRequest& request,
+                                      const IHttpTransport::TProgress& progress) {
+    TBlankMapLayout s = NormalisedEarthMap(request.Layout);
+    const std::string service = ServiceBaseAddress(request.Service);
+    const std::string body =
+        FetchBody(http, SatelliteMapUrl(request.Service, request.Layer, s), kMaxSatelliteMapBytes, progress, service);
     QByteArray bytes = QByteArray::fromStdString(body);
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
@@ -78,6 +87,18 @@ TGeneratedMapFiles CreateSatelliteMap(IHttpTransport& http, const std::string& b
         throw EMapFetch(TMapFetchFailure::mfFile, e.FileName, e.what());
     }
     return files;
+}
+
+std::vector<std::string> PagePictureSources(const std::string& html, size_t max) {
+    static const QRegularExpression source(R"(<img[^>]*\ssrc\s*=\s*["']([^"']+)["'])",
+                                           QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::string> sources;
+    auto matches = source.globalMatch(QString::fromUtf8(html.data(), qsizetype(html.size())));
+    while (matches.hasNext() && sources.size() < max) {
+        const std::string src = matches.next().captured(1).toStdString();
+        if (std::find(sources.begin(), sources.end(), src) == sources.end()) sources.push_back(src);
+    }
+    return sources;
 }
 
 std::string RepositoryMapOfLink(const std::string& link) {

@@ -32,6 +32,11 @@ public:
 };
 
 inline constexpr uint64_t kMaxSatelliteMapBytes = 256ull << 20;
+
+// GETs `address` into memory, at most `maxBytes`. Raises EMapFetch
+// (mfServer, or mfCancelled after Abort) naming `named`, else the address.
+std::string FetchBody(IHttpTransport& http, const std::string& address, uint64_t maxBytes,
+                      const IHttpTransport::TProgress& progress = {}, const std::string& named = {});
 inline constexpr uint64_t kMaxMapArchiveDownload = 1ull << 30;
 
 struct TSatelliteRequest {
@@ -45,6 +50,10 @@ struct TSatelliteRequest {
 // nothing is written then.
 TGeneratedMapFiles CreateSatelliteMap(IHttpTransport& http, const std::string& base, const TSatelliteRequest& request,
                                       const IHttpTransport::TProgress& progress = {});
+
+// The pictures a repository page shows (the "src" of its <img> tags), each
+// once, at most `max`.
+std::vector<std::string> PagePictureSources(const std::string& html, size_t max);
 
 // The map name of a repository link: the text after "$getmap$", empty when
 // the link has none.

@@ -5,11 +5,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <set>
 
 #include "DocumentKinds.h"
 #include "DocumentNames.h"
@@ -26,7 +24,7 @@ namespace {
 
 constexpr uint64_t kMaxPageBytes = 4u << 20;
 constexpr uint64_t kMaxPictureBytes = 8u << 20;
-constexpr int kMaxPictures = 100;
+constexpr size_t kMaxPictures = 100;
 
 // A map name that may become a file name in the working folder.
 bool PlainMapName(const std::string& name) {
@@ -90,47 +88,31 @@ IHttpTransport::TProgress TFrmMapRepository::Progress() {
     return [this](int percent) { progress_->setValue(percent); };
 }
 
-bool TFrmMapRepository::Fetch(const std::string& address, uint64_t maxBytes, std::string& body, std::string& error) {
-    body.clear();
-    const TFetchResult r = http_.Get(address, maxBytes,
-                                     [&body](std::string_view bytes) {
-                                         body.append(bytes);
-                                         return true;
-                                     },
-                                     Progress());
-    if (r.Error == TFetchError::feNone && r.Status == 200) return true;
-    error = r.Error == TFetchError::feNone ? "HTTP status " + std::to_string(r.Status)
-                                           : (r.Detail.empty() ? address : r.Detail + ": " + address);
-    return false;
-}
-
 bool TFrmMapRepository::LoadPage(const std::string& address) {
     if (busy_) return false;
     Busy(true, Q(address));
-    std::string html, error;
-    if (!Fetch(address, kMaxPageBytes, html, error)) {
+    std::string html;
+    try {
+        html = FetchBody(http_, address, kMaxPageBytes, Progress());
+    } catch (const EMapFetch& e) {
         Busy(false, QString());
-        ShowMessageBox(prompt_, bf_.Translate("MSG_MAPREPOSITORY_UNREACHABLE", {error}), mtError, {mbOK});
+        ShowMessageBox(prompt_, bf_.Translate("MSG_MAPREPOSITORY_UNREACHABLE", {e.what()}), mtError, {mbOK});
         return false;
     }
     page_ = address;
     // The view asks for pictures while it lays the page out; they are
     // fetched before, relative to the page, so that it never waits inside.
-    const QString text = QString::fromUtf8(html.data(), qsizetype(html.size()));
-    static const QRegularExpression source(R"(<img[^>]*\ssrc\s*=\s*["']([^"']+)["'])",
-                                           QRegularExpression::CaseInsensitiveOption);
-    std::set<QString> seen;
-    auto matches = source.globalMatch(text);
-    while (matches.hasNext() && static_cast<int>(seen.size()) < kMaxPictures) {
-        const QString src = matches.next().captured(1);
-        if (!seen.insert(src).second) continue;
-        std::string bytes;
-        if (!Fetch(RepositoryAddress(page_, S(src)), kMaxPictureBytes, bytes, error)) continue;
-        QImage picture;
-        if (picture.loadFromData(QByteArray::fromStdString(bytes)))
-            view_->document()->addResource(QTextDocument::ImageResource, QUrl(src), picture);
+    for (const std::string& src : PagePictureSources(html, kMaxPictures)) {
+        try {
+            QImage picture;
+            if (picture.loadFromData(QByteArray::fromStdString(
+                    FetchBody(http_, RepositoryAddress(page_, src), kMaxPictureBytes, Progress()))))
+                view_->document()->addResource(QTextDocument::ImageResource, QUrl(Q(src)), picture);
+        } catch (const EMapFetch&) {
+            // A missing picture leaves its place empty.
+        }
     }
-    view_->setHtml(text);
+    view_->setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
     Busy(false, Q(address));
     return true;
 }

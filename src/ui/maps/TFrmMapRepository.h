@@ -49,8 +49,6 @@ protected:
 private:
     void Busy(bool busy, const QString& status);
     IHttpTransport::TProgress Progress();
-    // The body at `address`, at most `maxBytes`; false with the reason.
-    bool Fetch(const std::string& address, uint64_t maxBytes, std::string& body, std::string& error);
 
     TBabelfish2000& bf_;
     IPrompt& prompt_;
