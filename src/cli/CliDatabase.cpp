@@ -151,6 +151,18 @@ std::string FormatNumber(const char* format, double value) {
     return text;
 }
 
+std::vector<std::string> CommaFields(const std::string& text, size_t count) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t comma = i + 1 < count ? text.find(',', start) : text.size();
+        if (comma == std::string::npos) return {};
+        fields.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return fields;
+}
+
 std::string Hex8(uint32_t flags) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", flags);

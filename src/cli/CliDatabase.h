@@ -76,6 +76,9 @@ std::string FormatNumber(const char* format, double value);
 std::string Hex8(uint32_t flags);
 // A coordinate with six decimals.
 inline std::string Fixed6(double value) { return FormatNumber("%.6f", value); }
+// The `count` comma-separated fields of an option such as "X,Y,W,H"; empty
+// when it has more or fewer.
+std::vector<std::string> CommaFields(const std::string& text, size_t count);
 
 // FILES must all be readable files before anything is written; returns them.
 std::vector<std::string> RequireFiles(const std::vector<std::string>& files);

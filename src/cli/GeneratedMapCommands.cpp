@@ -20,13 +20,10 @@ namespace {
 // "S,W,N,E" in decimal degrees.
 TBlankMapLayout ParseExtent(const std::string& text) {
     double v[4] = {};
-    size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const size_t comma = i < 3 ? text.find(',', start) : text.size();
-        if (comma == std::string::npos || !ParseDouble(text.substr(start, comma - start), v[i]))
+    const std::vector<std::string> fields = CommaFields(text, 4);
+    for (size_t i = 0; i < 4; ++i)
+        if (fields.empty() || !ParseDouble(fields[i], v[i]))
             throw ECliUsage("--extent must be S,W,N,E: four numbers of degrees separated by commas");
-        start = comma + 1;
-    }
     for (int i = 0; i < 4; ++i)
         if (std::fabs(v[i]) > (i % 2 == 0 ? 90 : 180))
             throw ECliUsage("--extent: latitudes lie within -90..90, longitudes within -180..180");

@@ -6,13 +6,10 @@ namespace velmora {
 
 std::array<int32_t, 4> ParseImageRect(const std::string& text, const std::string& option) {
     std::array<int32_t, 4> v{};
-    size_t start = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        const size_t comma = i < 3 ? text.find(',', start) : text.size();
-        if (comma == std::string::npos || !ParseInt32(text.substr(start, comma - start), v[i]))
+    const std::vector<std::string> fields = CommaFields(text, 4);
+    for (size_t i = 0; i < 4; ++i)
+        if (fields.empty() || !ParseInt32(fields[i], v[i]))
             throw ECliUsage("--" + option + " must be X,Y,W,H: four whole numbers separated by commas");
-        start = comma + 1;
-    }
     if (v[0] < 0 || v[1] < 0 || v[2] <= 0 || v[3] <= 0)
         throw ECliUsage("--" + option + " needs X and Y from 0 and a width and height above 0");
     return v;
