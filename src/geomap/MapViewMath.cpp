@@ -182,4 +182,13 @@ TScaleBar ViewScaleBar(const TViewState& view, TViewSize viewSize, const TCalibr
     return ScaleBarFor(SphericalDistance(kEarthRadiusMetres, lat1, lon1, lat2, lon2) * (150 / kScreenStep), 150);
 }
 
+void TDistanceWalk::Step(TLatLong at) {
+    DoneKm = KmTo(at);
+    Anchor = at;
+}
+
+double TDistanceWalk::KmTo(TLatLong at) const {
+    return DoneKm + SphericalDistance(kEarthRadiusMetres, Anchor.Lat, Anchor.Long, at.Lat, at.Long) * 0.001;
+}
+
 }  // namespace velmora

@@ -118,4 +118,14 @@ TScaleBar ScaleBarFor(double metres, int pixels = 150);
 // does not convert.
 TScaleBar ViewScaleBar(const TViewState& view, TViewSize viewSize, const TCalibration& calibration);
 
+// The distance mode of a map view: a line of clicks from the first, its
+// length in km up to the last click, and up to a position still to come.
+struct TDistanceWalk {
+    TLatLong Anchor;      // the last click
+    double DoneKm = 0;    // from the first click to the anchor
+    void Begin(TLatLong at) { Anchor = at, DoneKm = 0; }
+    void Step(TLatLong at);
+    double KmTo(TLatLong at) const;
+};
+
 }  // namespace velmora

@@ -12,7 +12,6 @@
 
 #include "GeneratedMaps.h"
 #include "KVL_GeoDB.h"
-#include "KVL_Math2.h"
 #include "TBabelfish2000.h"
 #include "TGeoMap.h"
 #include "TMapPage.h"
@@ -50,17 +49,14 @@ TExtentsOverview::TExtentsOverview(TBabelfish2000& bf, QWidget* parent) : QWidge
     pan->setChecked(true);
     map_->OnBeginRubberBand = [this](TGeoMap&, TPixel image) {
         bool valid = false;
-        anchor_ = {map_->Calibration().PixelToLat(image.X, image.Y, valid),
-                   map_->Calibration().PixelToLong(image.X, image.Y, valid)};
-        totalKm_ = 0;
+        walk_.Begin({map_->Calibration().PixelToLat(image.X, image.Y, valid),
+                     map_->Calibration().PixelToLong(image.X, image.Y, valid)});
         measuring_ = true;
     };
     map_->OnContinueRubberBand = [this](TGeoMap&, TPixel image) {
         bool valid = false;
-        const TLatLong p{map_->Calibration().PixelToLat(image.X, image.Y, valid),
-                         map_->Calibration().PixelToLong(image.X, image.Y, valid)};
-        totalKm_ += SphericalDistance(kEarthRadiusMetres, anchor_.Lat, anchor_.Long, p.Lat, p.Long) * 0.001;
-        anchor_ = p;
+        walk_.Step({map_->Calibration().PixelToLat(image.X, image.Y, valid),
+                    map_->Calibration().PixelToLong(image.X, image.Y, valid)});
     };
     map_->OnEndRubberBand = [this](TGeoMap&, TPixel) { measuring_ = false; };
     tool("OverviewZoomIn", "zoom in", [this] { ZoomTo(map_->Magnification() * kZoomStep); });
@@ -162,8 +158,7 @@ void TExtentsOverview::ShowPosition(TPixel screen) {
     std::string text = LatToText(1, 0, lat) + "  " + LongToText(1, 0, lon);
     if (measuring_) {
         char km[32];
-        std::snprintf(km, sizeof km, "%.3f km",
-                      totalKm_ + SphericalDistance(kEarthRadiusMetres, anchor_.Lat, anchor_.Long, lat, lon) * 0.001);
+        std::snprintf(km, sizeof km, "%.3f km", walk_.KmTo({lat, lon}));
         text += "   " + bf_.Translate(Tr("Distance")) + " = " + km;
     }
     position_->setText(QString::fromStdString(text));

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "Calibration.h"
+#include "MapViewMath.h"
 
 class QLabel;
 class QMenu;
@@ -56,8 +57,7 @@ private:
     TPixel lastMouse_{};
     bool shown_ = false;
     bool measuring_ = false;
-    TLatLong anchor_{};
-    double totalKm_ = 0;
+    TDistanceWalk walk_;
 };
 
 }  // namespace velmora

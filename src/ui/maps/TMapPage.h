@@ -192,11 +192,10 @@ private:
     std::vector<int> nearest_;
     size_t cycleIndex_ = 0;
     double highlightLat_ = 0, highlightLong_ = 0;
-    // Distance measurement: the anchor and the distance before it, km.
+    // Distance measurement.
     bool measuring_ = false;
     QString landmarkStatus_;
-    double anchorLat_ = 0, anchorLong_ = 0;
-    double totalKm_ = 0;
+    TDistanceWalk walk_;
     TPixel lastCursor_;
     bool cursorValid_ = false;
     // A map loaded while the page was hidden is fitted when the view shows.

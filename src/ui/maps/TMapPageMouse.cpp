@@ -138,12 +138,11 @@ void TMapPage::MapMouseMove(TPixel screen, bool buttonHeld) {
     const double lat = map_->Calibration().PixelToLat(image.X, image.Y, valid);
     const double lon = map_->Calibration().PixelToLong(image.X, image.Y, valid);
     if (measuring_) {
-        const double km = totalKm_ + SphericalDistance(kEarthRadiusMetres, anchorLat_, anchorLong_, lat, lon) * 0.001;
         char number[64];
-        std::snprintf(number, sizeof number, "%.3f", km);
+        std::snprintf(number, sizeof number, "%.3f", walk_.KmTo({lat, lon}));
         distance_->setText(QString::fromStdString(bf_.Translate(Tr("Distance from")) + " [" +
-                                                  CoordText(anchorLat_, true, 4) + ", " +
-                                                  CoordText(anchorLong_, false, 4) + "] = " + number + " km"));
+                                                  CoordText(walk_.Anchor.Lat, true, 4) + ", " +
+                                                  CoordText(walk_.Anchor.Long, false, 4) + "] = " + number + " km"));
         return;
     }
     if (!buttonHeld && map_->MouseAction() != maRubberBand && MarkPhotos()) SelectNearest(lat, lon);
@@ -249,9 +248,8 @@ void TMapPage::MapDoubleClick() {
 
 void TMapPage::BeginDistance(TPixel image) {
     bool validLat = false, validLong = false;
-    anchorLat_ = map_->Calibration().PixelToLat(image.X, image.Y, validLat);
-    anchorLong_ = map_->Calibration().PixelToLong(image.X, image.Y, validLong);
-    totalKm_ = 0;
+    walk_.Begin({map_->Calibration().PixelToLat(image.X, image.Y, validLat),
+                 map_->Calibration().PixelToLong(image.X, image.Y, validLong)});
     measuring_ = true;
     distance_->clear();
     distance_->show();
@@ -261,9 +259,7 @@ void TMapPage::ContinueDistance(TPixel image) {
     bool valid = false;
     const double lat = map_->Calibration().PixelToLat(image.X, image.Y, valid);
     const double lon = map_->Calibration().PixelToLong(image.X, image.Y, valid);
-    totalKm_ += SphericalDistance(kEarthRadiusMetres, anchorLat_, anchorLong_, lat, lon) * 0.001;
-    anchorLat_ = lat;
-    anchorLong_ = lon;
+    walk_.Step({lat, lon});
 }
 
 void TMapPage::EndDistance() {
