@@ -1,11 +1,29 @@
 # Build-time aids that change no result: a compiler cache when one is
-# installed, precompiled headers for the targets that include much of Qt, and
-# unity builds of the test programs. Each can be switched off for a build that
-# needs to see the sources one by one (VELMORA_UNITY=OFF finds a clash).
+# installed, precompiled headers for the targets that include much of Qt,
+# unity builds of the test programs, debug information cut to line tables,
+# and lld for linking when it is installed. Each can be switched off for a
+# build that needs it (VELMORA_UNITY=OFF finds a clash, VELMORA_LINE_TABLES=OFF
+# keeps the variables for a debugger).
 
 option(VELMORA_CCACHE "Compile through ccache when it is installed" ON)
 option(VELMORA_PCH "Precompile the Qt and test framework headers of the Qt-heavy targets" ON)
 option(VELMORA_UNITY "Compile each test program from a few combined sources" ON)
+option(VELMORA_LINE_TABLES "Keep only functions and line numbers as debug information" ON)
+option(VELMORA_LLD "Link with lld when it is installed" ON)
+
+# Full debug information is a third of the compile time; stack traces of
+# failing tests and sanitizer reports need only the lines.
+if(VELMORA_LINE_TABLES)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
+
+# GNU ld takes three times as long for the many test programs.
+if(VELMORA_LLD)
+  find_program(VELMORA_LLD_PROGRAM ld.lld)
+  if(VELMORA_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 
 if(VELMORA_CCACHE)
   find_program(VELMORA_CCACHE_PROGRAM ccache)

@@ -11,6 +11,7 @@ packages=(
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   xvfb xauth
   ccache
+  lld  # links the many test programs in a third of GNU ld's time
   libimage-exiftool-perl
   poppler-utils  # pdfinfo, pdftotext, pdftocairo: the map printout tests read the PDF pages
   proj-bin  # PROJ's "proj": the calibration accuracy test projects its maps with it
