@@ -194,12 +194,11 @@ std::string DescriptionTitle(std::string_view html) {
             auto [decoded, length] = DecodeEntity(text.substr(i));
             piece = std::move(decoded);
             i += length;
-        } else if (static_cast<unsigned char>(text[i]) < 0x20 && !IsHtmlSpace(text[i])) {
-            ++i;  // a control character has no place in a list item
-            continue;
         } else {
             piece = std::string(1, text[i++]);
         }
+        // A control character, written or as an entity, has no place in a list item.
+        if (piece.size() == 1 && static_cast<unsigned char>(piece[0]) < 0x20 && !IsHtmlSpace(piece[0])) continue;
         if (piece.size() == 1 && IsHtmlSpace(piece[0])) {
             pendingBlank = !title.empty();
             continue;

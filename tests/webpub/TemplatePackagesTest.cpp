@@ -49,7 +49,7 @@ TEST(TemplatePackageList, TitleIsTheTextOfTheFirstTitleElement) {
         {"<title>Caf&#233; &#x41;&lt;&gt; &quot;x&quot; &unknown; &</title>", "Caf\xC3\xA9 A<> \"x\" &unknown; &"},
         {"<title>no end tag", "no end tag"},
         {"<title>  </title>", ""},
-        {"<title>bell\x07 gone</title>", "bell gone"},
+        {"<title>bell\x07 gone&#7;</title>", "bell gone"},
         {"<title>&#99999999;</title>", "\xEF\xBF\xBD"},
     };
     for (const auto& [html, title] : cases) EXPECT_EQ(DescriptionTitle(html), title) << html;
