@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "OkCancelButtons.h"
 #include "QtText.h"
 #include "TranslateComponent.h"
 
@@ -31,15 +32,10 @@ TFrmWebTemplates::TFrmWebTemplates(TBabelfish2000& bf, const std::filesystem::pa
     preview_->setOpenLinks(false);
     preview_->setOpenExternalLinks(false);
 
-    auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton("BF_OK", QDialogButtonBox::AcceptRole);
-    ok_->setObjectName("OK");
-    ok_->setDefault(true);
-    buttons->addButton("BF_Cancel", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
+    QDialogButtonBox* buttons = OkCancelButtons(this);
+    ok_ = buttons->findChild<QPushButton*>("OK");
     auto* help = buttons->addButton("BF_&Help", QDialogButtonBox::HelpRole);
     help->setObjectName("Help");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
         if (OnHelp) OnHelp(kWebTemplatesHelpTopic);
     });
