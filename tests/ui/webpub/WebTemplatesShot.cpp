@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ShellFixture.h"
+#include "TBabelfish2000.h"
 #include "TFrmWebTemplates.h"
 
 using namespace velmora;
