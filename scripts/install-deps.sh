@@ -19,6 +19,7 @@ packages=(
   gpsbabel  # the GPX/KML export and NMEA import comparisons
   nettle-dev  # SHA-256 of imported photo files (duplicates)
   libexiv2-dev  # positions written into exported photos (src/exiv)
+  chromium tidy  # tests/web/browser_check.sh: web albums in a headless browser and the HTML validator
 )
 
 missing=()

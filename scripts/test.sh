@@ -36,6 +36,11 @@ stage "configure" quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DVELMORA_WITH_QT=ON -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON
 stage "build" cmake --build build -j "$jobs"
 stage "test" ctest --test-dir build -j "$jobs" --timeout 600
+if command -v chromium >/dev/null; then
+  stage "web albums in a browser" ./tests/web/browser_check.sh build
+else
+  echo "skipped: chromium not installed (web albums in a browser)"
+fi
 
 stage "sanitizers: configure" quiet cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DVELMORA_WITH_QT=OFF -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON \
