@@ -1,0 +1,103 @@
+#include "AlbumRun.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "AlbumText.h"
+#include "KVL_GeoDB.h"
+#include "ShellFiles.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsJpegName(const std::string& name) {
+    const std::string lower = LowerAscii(name);
+    return lower.ends_with(".jpg") || lower.ends_with(".jpeg");
+}
+
+std::string ExistingFile(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return {};
+    const auto path = ConfinedPath(dir, name);
+    std::error_code ec;
+    return path && fs::is_regular_file(*path, ec) ? *path : std::string();
+}
+
+}  // namespace
+
+std::string TAlbumRun::Variable(const std::string& name) const {
+    const auto it = Variables.find(LowerAscii(name));
+    return it == Variables.end() ? std::string() : it->second;
+}
+
+TAlbumPhotoPtr ReadAlbumPhoto(TGeoDB& db, int n) {
+    if (n < 1 || n > db.NumEntries()) return nullptr;
+    auto photo = std::make_shared<TAlbumPhoto>();
+    photo->Entry = n;
+    photo->Record = db.GetEntry(n);
+    TBlobHeader header;
+    if (!db.ReadBlobHeader(n, header)) return nullptr;
+    photo->Fields = ReadHeaderFields(header);
+    photo->N = AlbumBaseName(photo->Record.Name);
+    return photo;
+}
+
+void ReadPhotoImage(TGeoDB& db, TAlbumPhoto& photo) {
+    if (photo.ImageRead) return;
+    photo.ImageRead = true;
+    if (!IsJpegName(photo.Record.Name)) return;
+    TMemoryStream stream;
+    TBlobHeader header;
+    if (!db.RetrieveBLOB(photo.Entry, stream, header)) return;
+    const TImageInfo info = ReadImageInfo(stream.Data.data(), stream.Data.size(), photo.Record.Name);
+    if (info.Format != TImageFormat::Jpeg) return;
+    photo.Jpeg = std::move(stream.Data);
+    photo.Orientation = JpegOrientation(photo.Jpeg.data(), photo.Jpeg.size());
+    const bool turned = photo.Orientation >= 5 && photo.Orientation <= 8;
+    photo.Width = turned ? info.Height : info.Width;
+    photo.Height = turned ? info.Width : info.Height;
+}
+
+const TBitmap& PhotoPixels(TAlbumPhoto& photo, int w, int h) {
+    if (photo.Decoded.Empty() || photo.Decoded.Width < std::min(w, photo.Width) ||
+        photo.Decoded.Height < std::min(h, photo.Height)) {
+        const bool turned = photo.Orientation >= 5 && photo.Orientation <= 8;
+        // The smallest DCT scale that still covers the picture.
+        TBitmap b = DecodeImage(photo.Jpeg.data(), photo.Jpeg.size(), photo.Record.Name, turned ? h : w,
+                                turned ? w : h);
+        photo.Decoded = OrientUpright(b, photo.Orientation);
+    }
+    return photo.Decoded;
+}
+
+std::string ResolveTemplateFile(const TWebPubSettings& settings, const std::string& homeDir,
+                                const std::string& fileName) {
+    if (std::string f = ExistingFile(settings.SourceDir, fileName); !f.empty()) return f;
+    if (homeDir.empty()) return {};
+    const std::string templates = (fs::path(homeDir) / "templates").string();
+    const std::string package = settings.Package.substr(0, settings.Package.find('/'));
+    if (!package.empty()) {
+        if (const auto folder = ConfinedPath(templates, package))
+            if (std::string f = ExistingFile(*folder, fileName); !f.empty()) return f;
+    }
+    return ExistingFile(templates, fileName);
+}
+
+TBitmap TPlainAlbumArtist::MapCutout(TGeoDB&, int, TLatLong, double, int w, int h, const TAlbumMarker&) {
+    return Notice(w, h, "");
+}
+
+TBitmap TPlainAlbumArtist::MapOverview(TGeoDB&, int, const std::vector<TLatLong>& positions, int w, int h,
+                                       const TAlbumMarker&, std::vector<TPicturePoint>& marks) {
+    marks.assign(positions.size(), std::make_pair(w / 2.0, h / 2.0));
+    return Notice(w, h, "");
+}
+
+TBitmap TPlainAlbumArtist::Notice(int w, int h, const std::string&) {
+    TBitmap b(w, h, 3);
+    std::fill(b.Pixels.begin(), b.Pixels.end(), uint8_t{224});
+    return b;
+}
+
+}  // namespace velmora
