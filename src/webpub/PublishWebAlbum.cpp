@@ -193,9 +193,10 @@ private:
 
     void AdditionalPages() {
         for (const TNamedText& page : s_.HtmlFiles) {
-            const auto path = ConfinedPath(s_.SourceDir, page.Text);
-            const std::string shown = path ? *path : page.Text;
-            const std::string* templ = Template(path.value_or(""), shown);
+            // The source folder first, as for photo pages, then the package:
+            // a package's own table of contents works without copying it.
+            const std::string path = ResolveTemplateFile(s_, o_.HomeDir, page.Text);
+            const std::string* templ = Template(path, path.empty() ? page.Text : path);
             if (!templ) continue;
             if (!Expand(*templ, {}, page.Name)) return;
         }

@@ -210,10 +210,10 @@ TWebPubLoadResult LoadWebPubParams(std::string_view text, TGeoDB& db, TWebPubSet
             s.SameTemplate = IsTrue(line.Text);
         } else if (n == "template") {
             s.Package = line.Text;
-        } else if (n == "templatedir") {
-            s.SourceDir = line.Text;
-        } else if (n == "destdir") {
-            s.DestDir = line.Text;
+        } else if (n == "templatedir" || n == "destdir") {
+            // An empty folder is no usable setting: a file made for any
+            // database (the demo's) leaves the defaults in place.
+            if (!TrimWhitespace(line.Text).empty()) (n == "destdir" ? s.DestDir : s.SourceDir) = line.Text;
         } else if (n == "webeditmeta") {
             s.WebEditMeta = IsTrue(line.Text);
         } else if (n == "makethumbs") {
