@@ -102,6 +102,11 @@ void TAlbumFolder::SaveManifest() {
     WriteFileReplacing((fs::path(dir_) / kManifestName).string(), text);
 }
 
+void TAlbumFolder::NoteRefused(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    refused_.insert(name);
+}
+
 std::vector<std::string> TAlbumFolder::Kept() const {
     std::lock_guard lock(mutex_);
     return {kept_.begin(), kept_.end()};

@@ -37,6 +37,9 @@ public:
     // Writes the manifest; raises EInOutError.
     void SaveManifest();
 
+    // A name from settings or templates that was not used because it leaves its folder.
+    void NoteRefused(const std::string& name);
+
     std::vector<std::string> Kept() const;     // files left because no publication wrote them
     std::vector<std::string> Refused() const;  // names outside the folder
 

@@ -82,6 +82,8 @@ class TExpander {
 public:
     TExpander(TAlbumRun& run, const TExpandEntries& entries) : run_(run), e_(entries) {}
 
+    void StartLine() { variableRounds_ = kMaxVariableRounds; }
+
     // One pass over the line; false when an error result was set.
     bool Pass(std::string& line) {
         ReplaceVariables(line);
@@ -103,6 +105,7 @@ public:
 private:
     TAlbumRun& run_;
     const TExpandEntries& e_;
+    int variableRounds_ = kMaxVariableRounds;  // left for the current line, over all its passes
 
     std::string Text(std::string_view s) const {
         return run_.Settings.CaptionsHoldHtml ? std::string(s) : HtmlEscape(s);
@@ -122,8 +125,8 @@ private:
 
     void ReplaceVariables(std::string& line) {
         TTag tag;
-        for (int round = 0; round < kMaxVariableRounds && FindTag(line, "var", 0, tag); ++round) {
-            if (line.size() > kMaxExpandedLine) break;
+        while (variableRounds_ > 0 && line.size() <= kMaxExpandedLine && FindTag(line, "var", 0, tag)) {
+            --variableRounds_;
             line.replace(tag.Begin, tag.End - tag.Begin, run_.Variable(TrimWhitespace(tag.ParamText)));
         }
     }
@@ -346,6 +349,7 @@ TExpandResult ExpandTemplate(TAlbumRun& run, std::string_view templ, const TExpa
         for (char c : templ.substr(start, end - start))
             if (static_cast<unsigned char>(c) >= 32 || c == '\t') line += c;
         start = end + 1;
+        expander.StartLine();
         for (int pass = 0; pass < kMaxTagPasses; ++pass) {
             if (!expander.Pass(line)) {
                 output += line + "\r\n";

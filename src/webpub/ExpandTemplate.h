@@ -36,8 +36,8 @@ struct TExpandResult {
 };
 
 inline constexpr int kMaxTagPasses = 100;
-// Variables may name variables; a chain longer than this (a variable that
-// names itself) stops growing the line.
+// Variables may name variables; after this many replacements on one line (a
+// variable that names itself) or at kMaxExpandedLine bytes the rest stay.
 inline constexpr int kMaxVariableRounds = 1000;
 inline constexpr size_t kMaxExpandedLine = 1 << 20;
 

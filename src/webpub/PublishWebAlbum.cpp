@@ -156,6 +156,11 @@ private:
 
     void CopyAuxFiles() {
         for (const std::string& name : s_.AuxFiles) {
+            if (!ConfinedPath(s_.DestDir, fs::path(name).filename().string()) || !ConfinedPath(s_.DestDir, name)) {
+                folder_.NoteRefused(name);
+                failed_ = true;
+                continue;
+            }
             const std::string source = ResolveTemplateFile(s_, o_.HomeDir, name);
             if (source.empty()) {
                 Fail("MSG_WEBPUB_AUX_COPY_FAILED", {name, std::to_string(ENOENT)});

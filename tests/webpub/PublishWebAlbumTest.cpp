@@ -15,9 +15,8 @@ class PublishTest : public TWebPubFixture {
 protected:
     void SetUp() override {
         TWebPubFixture::SetUp();
-        WriteSource("template_photo_ls.html",
-                    "<h1>[#title#]</h1>\n[#image:80#]\n[#vicpalette:2:0:30:<td>:</td>#][#vicpalette:2:0:30:<td>:</td>#]\n"
-                    "<img src=\"[#map:[#var:MAP2#]#]\">\n");
+        WriteSource("template_photo_ls.html", "<h1>[#title#]</h1>\n[#image:80#]\n"
+                                              "[#vicpalette:2:0:30:<td>:</td>#][#vicpalette:2:0:30:<td>:</td>#]\n");
         WriteSource("template_photo_po.html", "portrait [#title#]\n");
         WriteSource("template_toc.html", "<ul>[#toclist:, #]</ul>\n[#overview#]\n");
         WriteSource("style.css", "body{}\n");
@@ -36,12 +35,6 @@ TEST_F(PublishTest, WritesPagesPicturesAndNothingTemporary) {
     AddToAlbum(AddPhoto("wide.jpg", 160, 120, 0, 0, "Wide"));
     AddToAlbum(AddPhoto("tall.jpg", 120, 160, 0, 0, "Tall"));
     AddPhoto("outside.jpg", 160, 120, 0, 0, "Not in the album");
-    fs::create_directories(dest);
-    EXPECT_THROW(Publish(), ETVError);  // MAP2 names a map the database lacks
-
-    fs::remove_all(dest);
-    WriteSource("template_photo_ls.html", "<h1>[#title#]</h1>\n[#image:80#]\n"
-                                          "[#vicpalette:2:0:30:<td>:</td>#][#vicpalette:2:0:30:<td>:</td>#]\n");
     const TPublishResult r = Publish();
     EXPECT_FALSE(r.Failed);
     EXPECT_EQ(LastKey(r), "MSG_WEBPUB_DONE");
@@ -60,6 +53,14 @@ TEST_F(PublishTest, WritesPagesPicturesAndNothingTemporary) {
     const TBitmap thumb = DecodeImage((dest / "thumbs" / "wide_210x150.jpg").string());
     EXPECT_EQ(thumb.Width, 210);
     EXPECT_EQ(thumb.Height, 150);
+}
+
+TEST_F(PublishTest, MapTagNamingAMissingMapStopsTheRun) {
+    AddToAlbum(AddPhoto("wide.jpg", 160, 120, 0, 0, "Wide"));
+    WriteSource("template_photo_ls.html", "<img src=\"[#map:[#var:MAP2#]#]\" alt=\"\">\n");
+    EXPECT_THROW(Publish(), ETVError);
+    // What the run wrote is in the manifest, so the next run may replace it.
+    EXPECT_NE(ReadDest(kManifestName).find("wide.html"), std::string::npos);
 }
 
 TEST_F(PublishTest, DataOnlyMakesNoPages) {
@@ -84,20 +85,22 @@ TEST_F(PublishTest, FilesNoPublicationWroteAreLeftAndNamed) {
     AddToAlbum(AddPhoto("a.jpg", 40, 30, 0, 0, "A"));
     fs::create_directories(dest);
     std::ofstream(dest / "index.html") << "my own page";
-    settings.AuxFiles.push_back("../../etc/hosts");
     const TPublishResult first = Publish();
+    EXPECT_FALSE(first.Failed);
     EXPECT_EQ(ReadDest("index.html"), "my own page");
     EXPECT_EQ(first.Kept, std::vector<std::string>{"index.html"});
-    EXPECT_TRUE(first.Failed);  // the auxiliary name outside its folder
-    settings.AuxFiles.pop_back();
+    EXPECT_EQ(first.Messages.back().Key, "MSG_WEBPUB_FILES_KEPT");
     // A page the last run wrote is replaced; the user's page still is not.
     std::ofstream(dest / "a.html") << "stale";
     const TPublishResult second = Publish();
-    EXPECT_FALSE(second.Failed);
     EXPECT_NE(ReadDest("a.html"), "stale");
     EXPECT_EQ(ReadDest("index.html"), "my own page");
-    ASSERT_GE(second.Messages.size(), 2u);
-    EXPECT_EQ(second.Messages.back().Key, "MSG_WEBPUB_FILES_KEPT");
+
+    settings.AuxFiles.push_back("../../etc/hosts");
+    const TPublishResult third = Publish();
+    EXPECT_TRUE(third.Failed);
+    EXPECT_EQ(third.Refused, std::vector<std::string>{"../../etc/hosts"});
+    EXPECT_EQ(third.Messages.back().Key, "MSG_WEBPUB_NAMES_REFUSED");
 }
 
 TEST_F(PublishTest, MissingFilesFailTheRunBeforeAnyPhotoPage) {
