@@ -30,8 +30,10 @@ int RunPublish(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     TPublishOptions options;
     options.HomeDir = home.Dir();
     options.DefaultAuthor = a.Option("author").value_or("");
+    int shown = -1;
     options.Progress = [&](int percent) {
-        err << "\r" << percent << "% publishing\x1b[K" << std::flush;
+        if (percent != shown) err << "\r" << percent << "% publishing\x1b[K" << std::flush;
+        shown = percent;
         return true;
     };
     const TPublishResult r = PublishWebAlbum(geo, settings, artist, options);

@@ -74,7 +74,8 @@ TOverviewPicture PaintMapOverview(const TRenderMap& map, const std::vector<TLatL
     const double margin = std::max({box.width(), box.height(), 200.0}) * 0.15;
     box.adjust(-margin, -margin, margin, margin);
     const double aspect = double(size.width()) / size.height();
-    double w = std::max(box.width(), box.height() * aspect), h = w / aspect;
+    // At most twice the image's own resolution: more only blurs.
+    double w = std::max({box.width(), box.height() * aspect, size.width() / 2.0}), h = w / aspect;
     const QPointF c = box.center();
     const QRectF source(WindowStart(c.x(), w, whole.width()), WindowStart(c.y(), h, whole.height()), w, h);
     const double scale = size.width() / w;

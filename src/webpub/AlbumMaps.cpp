@@ -54,6 +54,16 @@ bool Holds(TAlbumRun& run, int calEntry, TLatLong pos) {
     return c.Valid && InsideMapCorners(c.Corners, pos.Lat, pos.Long);
 }
 
+// Degrees of latitude times degrees of longitude that the corners span.
+double MapSpan(const TMapCorners& c) {
+    double lat0 = 90, lat1 = -90, lon0 = 180, lon1 = -180;
+    for (const TLatLong& p : c.Corners) {
+        lat0 = std::min(lat0, p.Lat), lat1 = std::max(lat1, p.Lat);
+        lon0 = std::min(lon0, p.Long), lon1 = std::max(lon1, p.Long);
+    }
+    return std::max(0.0, lat1 - lat0) * std::max(0.0, lon1 - lon0);
+}
+
 void SavePicture(TAlbumRun& run, const std::string& file, TBitmap picture) {
     DrawOutline(picture);
     if (run.Folder.Write(file, EncodeJpeg(picture, kAlbumJpegQuality))) ++run.MapsMade;
@@ -109,12 +119,16 @@ std::string OverviewHtml(TAlbumRun& run, const TOverviewRequest& r) {
     for (const auto& p : run.Album)
         if (!HasNoPosition(p->Record))
             positions.push_back({p->Record.LowLat, p->Record.LowLong}), photos.push_back(p.get());
-    // The map that holds most photos; the first listed on a tie.
+    // The map that holds most photos; on a tie the most detailed one (a
+    // world map holds them all but shows them as one dot), then the first.
     int best = 0, bestCount = 0;
+    double bestSpan = 0;
     for (int n : ListedMapEntries(run, r.Maps)) {
         const int count = static_cast<int>(
             std::count_if(positions.begin(), positions.end(), [&](const TLatLong& pos) { return Holds(run, n, pos); }));
-        if (count > bestCount) best = n, bestCount = count;
+        const double span = MapSpan(CornersOf(run, n));
+        if (count > bestCount || (count == bestCount && count > 0 && span < bestSpan))
+            best = n, bestCount = count, bestSpan = span;
     }
     std::vector<TPicturePoint> marks;
     TBitmap picture = best ? run.Artist.MapOverview(run.Db, best, positions, r.Width, r.Height, r.Marker, marks)
