@@ -59,14 +59,40 @@ void ReadPhotoImage(TGeoDB& db, TAlbumPhoto& photo) {
     photo.Height = turned ? info.Width : info.Height;
 }
 
+namespace {
+
+TBitmap DecodeUpright(const std::vector<uint8_t>& jpeg, int orientation, const std::string& name, int w, int h) {
+    const bool turned = orientation >= 5 && orientation <= 8;
+    // The smallest DCT scale that still covers the picture.
+    return OrientUpright(DecodeImage(jpeg.data(), jpeg.size(), name, turned ? h : w, turned ? w : h), orientation);
+}
+
+}  // namespace
+
+void PrefetchPhotoPixels(TGeoDB& db, TAlbumPhoto& photo, int w, int h) {
+    ReadPhotoImage(db, photo);
+    if (photo.Jpeg.empty() || w <= 0 || h <= 0) return;
+    // The worker reads the photo's bytes, which stay put until the result is taken.
+    photo.Pending = std::async(std::launch::async, [&jpeg = photo.Jpeg, o = photo.Orientation, name = photo.Record.Name, w, h] {
+                        return DecodeUpright(jpeg, o, name, w, h);
+                    }).share();
+}
+
 const TBitmap& PhotoPixels(TAlbumPhoto& photo, int w, int h) {
+    photo.AskedWidth = std::max(photo.AskedWidth, w);
+    photo.AskedHeight = std::max(photo.AskedHeight, h);
+    if (photo.Pending.valid()) {
+        auto pending = std::move(photo.Pending);
+        photo.Pending = {};
+        try {
+            photo.Decoded = pending.get();
+        } catch (const std::exception&) {
+            photo.Decoded = {};  // decoded again below, where the error reaches the caller
+        }
+    }
     if (photo.Decoded.Empty() || photo.Decoded.Width < std::min(w, photo.Width) ||
         photo.Decoded.Height < std::min(h, photo.Height)) {
-        const bool turned = photo.Orientation >= 5 && photo.Orientation <= 8;
-        // The smallest DCT scale that still covers the picture.
-        TBitmap b = DecodeImage(photo.Jpeg.data(), photo.Jpeg.size(), photo.Record.Name, turned ? h : w,
-                                turned ? w : h);
-        photo.Decoded = OrientUpright(b, photo.Orientation);
+        photo.Decoded = DecodeUpright(photo.Jpeg, photo.Orientation, photo.Record.Name, w, h);
     }
     return photo.Decoded;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <random>
@@ -34,6 +35,9 @@ struct TAlbumPhoto {
     std::vector<uint8_t> Jpeg;
     int Width = 0, Height = 0, Orientation = 1;
     TBitmap Decoded;  // at least as large as the largest picture made so far
+    int AskedWidth = 0, AskedHeight = 0;  // the largest size PhotoPixels was asked for
+    // Decoding started ahead on a worker thread while the page before is made.
+    std::shared_future<TBitmap> Pending;
 };
 using TAlbumPhotoPtr = std::shared_ptr<TAlbumPhoto>;
 
@@ -96,6 +100,9 @@ TAlbumPhotoPtr ReadAlbumPhoto(TGeoDB& db, int n);
 void ReadPhotoImage(TGeoDB& db, TAlbumPhoto& photo);
 // The upright photo decoded at least at w x h (EImagingError passes).
 const TBitmap& PhotoPixels(TAlbumPhoto& photo, int w, int h);
+// Reads the image (on this thread: the store is not shared) and starts
+// decoding it for w x h on a worker thread; PhotoPixels takes the result.
+void PrefetchPhotoPixels(TGeoDB& db, TAlbumPhoto& photo, int w, int h);
 
 // A template, auxiliary or random-insert file: the source folder first,
 // then the package's folder in the home directory's "templates", then

@@ -232,6 +232,8 @@ private:
         data_ += photo.N + "|" + FileEscape(photo.Fields.Caption) + "|" + FileEscape(photo.Fields.Keywords) + "|" + lat +
                  "|" + lon + "|" + FileEscape(Author(photo)) + "|" + FileEscape(photo.Fields.Comment) + "|" + kNl;
         // Pictures are not needed again: keep memory flat over big albums.
+        if (photo.Pending.valid()) photo.Pending.wait();  // the worker still reads the bytes
+        photo.Pending = {};
         photo.Decoded = {};
         photo.Jpeg = {};
         photo.Jpeg.shrink_to_fit();
@@ -242,12 +244,17 @@ private:
     void AlbumPages() {
         const auto& album = run_.Album;
         const size_t n = album.size();
+        int askW = 0, askH = 0;
         for (size_t i = 0; i < n; ++i) {
             Progress(6 + static_cast<int>(std::lround(24.0 * double(i) / double(n))));
             TAlbumPhoto& photo = *album[i];
+            // The next photo decodes on a worker while this page is made, at
+            // the size the pages asked for so far.
+            if (i + 1 < n && askW > 0 && !s_.DataOnly) PrefetchPhotoPixels(run_.Db, *album[i + 1], askW, askH);
             if (!PhotoPage(photo, i > 0 ? album[i - 1].get() : nullptr, i + 1 < n ? album[i + 1].get() : nullptr,
                            s_.ThumbWidth, s_.ThumbHeight))
                 return;
+            askW = std::max(askW, photo.AskedWidth), askH = std::max(askH, photo.AskedHeight);
             layer_ += std::string("<Icon ShowAtStartup=\"true\">") + kNl + "<Name>" + XmlFileEscape(photo.Fields.Caption) +
                       "</Name>" + kNl + "<Latitude><Value>" + Fixed6(photo.Record.LowLat) + "</Value></Latitude>" + kNl +
                       "<Longitude><Value>" + Fixed6(photo.Record.LowLong) + "</Value></Longitude>" + kNl +

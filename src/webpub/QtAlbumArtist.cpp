@@ -1,6 +1,7 @@
 #include "QtAlbumArtist.h"
 
 #include <QImage>
+#include <algorithm>
 
 #include "AlbumMapPicture.h"
 #include "QtColours.h"
@@ -9,12 +10,6 @@
 
 namespace velmora {
 namespace {
-
-QImage ToQImage(const TBitmap& b) {
-    QImage image(b.Width, b.Height, QImage::Format_RGB888);
-    for (int y = 0; y < b.Height; ++y) std::copy_n(b.Row(y), b.RowBytes(), image.scanLine(y));
-    return image;
-}
 
 TBitmap ToBitmap(const QImage& source) {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
@@ -31,9 +26,14 @@ TQtAlbumArtist::TQtAlbumArtist() = default;
 TQtAlbumArtist::~TQtAlbumArtist() = default;
 
 void TQtAlbumArtist::DrawBandText(TBitmap& image, int left, int top, int height, const std::string& text) {
-    QImage q = ToQImage(image);
-    velmora::DrawBandText(q, left, top, height, text);
-    image = ToBitmap(q);
+    // Only the band's rows go through Qt: the photo above stays as it is.
+    top = std::clamp(top, 0, image.Height);
+    height = std::clamp(height, 0, image.Height - top);
+    if (height == 0 || text.empty()) return;
+    QImage band(image.Width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) std::copy_n(image.Row(top + y), image.RowBytes(), band.scanLine(y));
+    velmora::DrawBandText(band, left, 0, height, text);
+    for (int y = 0; y < height; ++y) std::copy_n(band.constScanLine(y), image.RowBytes(), image.Row(top + y));
 }
 
 const TRenderMap& TQtAlbumArtist::Map(TGeoDB& db, int calEntry) {
