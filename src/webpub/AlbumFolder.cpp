@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "AlbumText.h"
 #include "KVL_Error.h"
 #include "ShellFiles.h"
 
@@ -41,16 +42,8 @@ TAlbumFolder::TAlbumFolder(std::string dir) : dir_(std::move(dir)) {
     const fs::path manifest = fs::path(dir_) / kManifestName;
     std::error_code ec;
     if (!fs::is_regular_file(manifest, ec)) return;
-    const std::string text = ReadWholeFile(manifest.string());
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : TextLines(ReadWholeFile(manifest.string())))
         if (!line.empty() && line[0] != '#') written_.insert(line);
-        start = end + 1;
-    }
 }
 
 std::optional<std::string> TAlbumFolder::Claim(const std::string& relative) {

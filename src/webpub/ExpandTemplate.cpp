@@ -249,18 +249,8 @@ private:
         const auto path = ConfinedPath(run_.Settings.SourceDir, TrimWhitespace(tag.ParamText));
         if (!path) throw ETVError("[#randominsert#] tag refers to invalid file");
         auto& lines = run_.InsertFiles[*path];
-        if (lines.empty() && FileExists(*path)) {
-            const std::string text = ReadWholeFile(*path);
-            size_t start = 0;
-            while (start < text.size()) {
-                size_t end = text.find('\n', start);
-                if (end == std::string::npos) end = text.size();
-                std::string l = text.substr(start, end - start);
-                if (!l.empty() && l.back() == '\r') l.pop_back();
-                lines.push_back(DecodeText(l));
-                start = end + 1;
-            }
-        }
+        if (lines.empty() && FileExists(*path))
+            for (const std::string& l : TextLines(ReadWholeFile(*path))) lines.push_back(DecodeText(l));
         if (lines.empty()) return "";
         int count = 0;
         const std::string first = TrimWhitespace(lines[0]);

@@ -8,6 +8,7 @@
 #include "KVL_GeoDB.h"
 #include "KVL_XmlTags.h"
 #include "ShellFiles.h"
+#include "AlbumText.h"
 #include "BlobHeaderFields.h"
 
 namespace velmora {
@@ -51,19 +52,10 @@ std::string FileNamePart(std::string_view path) {
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-// Lines of the file without their CR; the text decoded as stored texts are.
+// Lines of the file, decoded as stored texts are (older files: Windows-1252).
 std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(DecodeText(line));
-        if (end == text.size()) break;
-        start = end + 1;
-    }
+    std::vector<std::string> lines = TextLines(text);
+    for (std::string& line : lines) line = DecodeText(line);
     return lines;
 }
 
