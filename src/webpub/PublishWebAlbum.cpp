@@ -113,6 +113,7 @@ private:
             PaletteThumbnails();
         }
         if (s_.WebEditMeta && !failed_) CopyWebEdit();
+        if (o_.Progress) o_.Progress(100);  // all done: nothing left to cancel
     }
 
     void Finish() {
@@ -156,7 +157,7 @@ private:
 
     void CopyAuxFiles() {
         for (const std::string& name : s_.AuxFiles) {
-            if (!ConfinedPath(s_.DestDir, fs::path(name).filename().string()) || !ConfinedPath(s_.DestDir, name)) {
+            if (!ConfinedPath(s_.DestDir, name)) {
                 folder_.NoteRefused(name);
                 failed_ = true;
                 continue;
@@ -167,7 +168,7 @@ private:
                 continue;
             }
             try {
-                folder_.Write(fs::path(name).filename().string(), ReadWholeFile(source));
+                folder_.Write(name, ReadWholeFile(source));
             } catch (const EInOutError& e) {
                 Fail("MSG_WEBPUB_AUX_COPY_FAILED", {name, std::to_string(e.ErrorCode)});
             }

@@ -47,9 +47,12 @@ std::string List(std::string_view name, const std::vector<T>& items, F line) {
 
 std::string Lower(std::string_view s) { return LowerAscii(s); }
 
+// The database's name as its files share it: no folder, cut at the first
+// dot (older files may name the entry file, "trip.kvlgds").
 std::string FileNamePart(std::string_view path) {
     const size_t cut = path.find_last_of("/\\");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    return std::string(name.substr(0, name.find('.')));
 }
 
 // Lines of the file, decoded as stored texts are (older files: Windows-1252).

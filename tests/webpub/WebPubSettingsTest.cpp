@@ -59,7 +59,7 @@ TEST_F(WebPubParams, OlderFilesReadWithTheirQuirks) {
     // Database name in another case and folder, ignored elements, lists
     // with CR left at line starts, a missing photo, lower-case flags.
     const std::string text =
-        "junk before\r\n<TVWEBPUB sig=\"vlm_webpub\" vers=\"1.0\">\r\n<database>C:\\Data\\ALBUM</database>\r\n"
+        "junk before\r\n<TVWEBPUB sig=\"vlm_webpub\" vers=\"1.0\">\r\n<database>C:\\Data\\ALBUM.kvlgds</database>\r\n"
         "<tocfile>x</tocfile>\r\n<photosame>true</photosame>\r\n<makethumbs width=99; height=77;>false</makethumbs>\r\n"
         "<publishall>trueish 0000000A</publishall>\r\n<textreplace nrfiles=2>\r\n\rA=b=c\r\nNOEQUALS\r\n</textreplace>\r\n"
         "<photolist nrfiles=\"2\">\r\nkept.jpg\r\ngone.jpg\r\n</photolist>\r\n</tvwebpub>\r\n";
