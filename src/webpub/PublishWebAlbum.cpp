@@ -46,6 +46,8 @@ public:
     }
 
     TPublishResult Run() {
+        // An empty folder would put the album into the current folder.
+        if (TrimWhitespace(s_.DestDir).empty()) throw EInOutError("", "no destination folder for the web album");
         try {
             Steps();
         } catch (const TCancelled&) {
@@ -76,8 +78,6 @@ private:
         result_.Messages.push_back({std::move(key), std::move(params), true});
         failed_ = true;
     }
-
-    std::string Text(const std::string& t) const { return s_.CaptionsHoldHtml ? t : HtmlEscape(t); }
 
     std::string Author(const TAlbumPhoto& p) const {
         const std::string a = ReadMetaField(p.Fields.MetaText, kAuthorField);

@@ -44,8 +44,8 @@ struct TPublishResult {
 // The whole run. Missing template or auxiliary files and invalid picture
 // tags end it as failed (see the messages); ETVError passes for a random
 // insert without file and a map tag naming a map the database does not hold,
-// EInOutError for files that cannot be written. What was written is recorded
-// in the destination's manifest in every case.
+// EInOutError for files that cannot be written and for an empty destination.
+// What was written is recorded in the destination's manifest in every case.
 TPublishResult PublishWebAlbum(TGeoDB& db, const TWebPubSettings& settings, IAlbumArtist& artist,
                                const TPublishOptions& options);
 

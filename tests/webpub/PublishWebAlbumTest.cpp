@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "AlbumFolder.h"
+#include "KVL_Error.h"
 #include "PublishWebAlbum.h"
 #include "WebPubFixture.h"
 
@@ -118,6 +119,9 @@ TEST_F(PublishTest, MissingFilesFailTheRunBeforeAnyPhotoPage) {
     r = Publish();
     EXPECT_EQ(r.Messages.front().Key, "MSG_WEBPUB_TEMPLATE_MISSING");
     EXPECT_FALSE(DestHas("a.html"));
+
+    settings.DestDir = " ";  // would write into the current folder
+    EXPECT_THROW(Publish(), EInOutError);
 }
 
 TEST_F(PublishTest, WrongImageSpecStopsThePhotoLoop) {
