@@ -80,6 +80,11 @@ std::string Hex8(uint32_t v) {
 
 }  // namespace
 
+std::string AngleToText(int format, int decimals, double value) {
+    if (std::isnan(value)) value = 0;
+    return (value < 0 ? "-" : "") + AngleText(format, decimals, std::fabs(value));
+}
+
 std::string LatToText(int format, int decimals, double value) {
     return PositionText(format, decimals, value, 90.0, "N", "S");
 }

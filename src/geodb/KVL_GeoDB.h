@@ -258,5 +258,7 @@ std::string SafeEntryFileName(std::string_view name);
 // decimal degrees; decimals 0..8. Values are clamped to the valid range.
 std::string LatToText(int format, int decimals, double value);
 std::string LongToText(int format, int decimals, double value);
+// An angle in the same formats, not clamped, its sign written first ("-").
+std::string AngleToText(int format, int decimals, double value);
 
 }  // namespace velmora
