@@ -15,6 +15,7 @@
 #include "MapCommands.h"
 #include "PhotoCommands.h"
 #include "PosDataCommands.h"
+#include "SlideCommands.h"
 #include "UpdateCommands.h"
 
 namespace velmora {
@@ -35,6 +36,7 @@ constexpr TGroupGetter kGroups[] = {
     MetaCommandGroup,
     PhotoCommandGroup,
     PosDataCommandGroup,
+    SlideCommandGroup,
     SymbolCommandGroup,
     UpdateCommandGroup,
 };
