@@ -14,6 +14,7 @@
 #include "KVL_GeoDB.h"
 #include "KVL_Tr.h"
 #include "Prompt.h"
+#include "QtColours.h"
 #include "QtText.h"
 #include "TBabelfish2000.h"
 #include "TFrmSlideMap.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr int kNoteMs = 5000;
 constexpr int kPrefetchDelayMs = 10;
-
-QColor ColourOf(uint32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 
 // Text on the background colour stays readable on light and dark shows.
 QColor TextColourOn(const QColor& c) {
@@ -145,7 +142,7 @@ void TFrmSlideSHow::Play(TSlideShow& show, uint32_t seed) {
     const int n = static_cast<int>(show.Rows.size());
     sequence_ = std::make_unique<TSlideSequence>(n, show.Settings.Loop, show.Settings.Random, seed);
     nameInsteadOfTitle_ = false;
-    const QColor back = ColourOf(show.Settings.BackgroundColor);
+    const QColor back = ToQColor(show.Settings.BackgroundColor);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, back);
     pal.setColor(QPalette::WindowText, TextColourOn(back));

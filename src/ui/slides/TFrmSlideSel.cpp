@@ -22,10 +22,6 @@
 namespace velmora {
 namespace {
 
-// The looks of the application's strips.
-const QColor kBack(0xF4, 0xF4, 0xF4);
-const QColor kSelected(0xBE, 0xD3, 0xFA);
-const QColor kFocus(0x22, 0x76, 0xBB);
 constexpr int kSearchDelayMs = 600;
 
 }  // namespace
@@ -53,16 +49,7 @@ TFrmSlideSel::TFrmSlideSel(TBabelfish2000& bf, TGeoDB& db, QWidget* parent) : QD
     auto* stripRow = new QHBoxLayout;
     strip_ = new TThumbnails(this);
     strip_->setObjectName("SlidePickStrip");
-    strip_->SetSlideSize(120);
-    strip_->SetAntiAlias(true);
-    strip_->SetColorBackGnd(kBack);
-    strip_->SetColorCover(kBack);
-    strip_->SetColorSelected(kSelected);
-    strip_->SetColorFocus(kFocus);
-    strip_->SetColorMark(Qt::black);
-    strip_->SetFrameStyle(fsLowered);
-    strip_->SetOuterFrameStyle(fsNone);
-    strip_->SetInnerFrameStyle(fsSimple);
+    SetApplicationStripLooks(*strip_);
     strip_->SetSlideSelectMode(ssmMultiple);
     strip_->SetSlideDistance(2);
     strip_->SetSlideMargin(5);

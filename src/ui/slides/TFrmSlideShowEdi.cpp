@@ -18,6 +18,7 @@
 #include "Imaging.h"
 #include "KVL_GeoDB.h"
 #include "Prompt.h"
+#include "QtColours.h"
 #include "QtText.h"
 #include "SlideShowCommands.h"
 #include "SlideTables.h"
@@ -31,15 +32,6 @@ namespace {
 
 constexpr int kPreviewSize = 153;
 constexpr int kPreviewEdge = 140;
-
-QColor FromColourValue(uint32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-uint32_t ToColourValue(const QColor& c) {
-    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
-           static_cast<uint32_t>(c.blue()) << 16;
-}
 
 void FillRow(QTableWidget& table, int row, int entry, const std::string& title) {
     table.setItem(row, 0, new QTableWidgetItem(Q(EntryNumberText(entry))));
@@ -209,7 +201,7 @@ void TFrmSlideShowEdi::ShowSettings() {
     random_->setChecked(s.Random);
     delay_->setEnabled(s.Automatic);
     QPixmap swatch(16, 16);
-    swatch.fill(FromColourValue(s.BackgroundColor));
+    swatch.fill(ToQColor(s.BackgroundColor));
     colour_->setIcon(swatch);
     showing_ = false;
 }
@@ -229,9 +221,9 @@ void TFrmSlideShowEdi::ReadSettings() {
 }
 
 void TFrmSlideShowEdi::ChooseColour() {
-    const QColor c = QColorDialog::getColor(FromColourValue(show_.Settings.BackgroundColor), this);
+    const QColor c = QColorDialog::getColor(ToQColor(show_.Settings.BackgroundColor), this);
     if (!c.isValid()) return;
-    show_.Settings.BackgroundColor = ToColourValue(c);
+    show_.Settings.BackgroundColor = FromQColor(c);
     ShowSettings();
     MarkChanged();
 }
