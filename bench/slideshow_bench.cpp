@@ -19,6 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
+#include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "Imaging.h"
 #include "KVL_GeoDB.h"
 #include "ScriptedPrompt.h"
+#include "SlideDecoder.h"
 #include "SlideShowScript.h"
 #include "TBabelfish2000.h"
 #include "TFrmSlideSHow.h"
@@ -70,14 +74,31 @@ bool MakeDatabase(const fs::path& base) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// CPU milliseconds of the calling thread: on a shared machine the work a key
+// press costs shows here even when the wall clock waits for other programs.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
 struct TPass {
     std::vector<double> Ms;
+    std::vector<double> CpuMs;  // of the interface thread
+    int Ahead = 0;  // key presses whose slide the worker had decoded ahead
     void Print(const char* what, int pause) const {
         std::vector<double> sorted = Ms;
         std::sort(sorted.begin(), sorted.end());
         const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
-        std::printf("%-22s pause %4d ms: slowest %6.1f ms, 95th percentile %6.1f ms, median %6.1f ms (%zu key presses)\n",
-                    what, pause, sorted.back(), at(0.95), at(0.5), sorted.size());
+        std::printf("%-22s pause %4d ms: slowest %6.1f ms, 95th percentile %6.1f ms, median %6.1f ms (%zu key presses, %d decoded ahead)\n",
+                    what, pause, sorted.back(), at(0.95), at(0.5), sorted.size(), Ahead);
+        std::printf("%-22s   interface thread CPU per key press: slowest %6.1f ms, 95th percentile %6.1f ms\n", "",
+                    Percentile(CpuMs, 1.0), Percentile(CpuMs, 0.95));
     }
 };
 
@@ -86,6 +107,7 @@ TPass Run(TFrmSlideSHow& player, TSlideShow& show, bool adjust, int pause) {
     player.Play(show, 1);
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
     TPass pass;
+    const int ahead = player.DecodedAhead();
     for (int k = 1; k < kSlides; ++k) {
         QElapsedTimer wait;
         wait.start();
@@ -95,14 +117,27 @@ TPass Run(TFrmSlideSHow& player, TSlideShow& show, bool adjust, int pause) {
         }
         const int painted = player.Picture().PaintCount();
         QElapsedTimer t;
+        const double cpu = ThreadCpuMs();
         t.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
         QApplication::sendEvent(&player, &press);
         while (player.Picture().PaintCount() == painted) QApplication::processEvents();
         pass.Ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        pass.CpuMs.push_back(ThreadCpuMs() - cpu);
     }
+    pass.Ahead = player.DecodedAhead() - ahead;
     player.close();
     return pass;
+}
+
+std::string LoadAverage() {
+    FILE* f = std::fopen("/proc/loadavg", "r");
+    char line[128] = "?\n";
+    if (f != nullptr) {
+        if (std::fgets(line, sizeof line, f) == nullptr) std::strcpy(line, "?\n");
+        std::fclose(f);
+    }
+    return line;
 }
 
 }  // namespace
@@ -135,10 +170,24 @@ int main(int argc, char* argv[]) {
 
     std::printf("%d slides of %d photos of %d x %d pixels (%.1f MB of JPEG each), screen 1920 x 1080\n", kSlides,
                 kPhotos, kWidth, kHeight, static_cast<double>(fs::file_size(base.string() + ".kvlgdd")) / kPhotos / 1e6);
+    {
+        TMemoryStream stream;
+        TBlobHeader header;
+        db.RetrieveBLOB(1, stream, header);
+        for (const bool adjust : {true, false}) {
+            const double cpu = ThreadCpuMs();
+            const auto start = bench::Clock::now();
+            DecodeSlide(stream.Data.data(), stream.Data.size(), "photo_0.jpg", 1920, 1080, adjust);
+            std::printf("one slide decoded %-15s %6.1f ms CPU, %6.1f ms wall\n", adjust ? "to fit:" : "at scale 1:",
+                        ThreadCpuMs() - cpu, bench::Seconds(start) * 1e3);
+        }
+    }
     Run(player, show, true, pause).Print("fitted to the screen", pause);
     Run(player, show, false, pause).Print("at scale 1", pause);
     Run(player, show, true, 0).Print("fitted to the screen", 0);
     std::printf("peak memory of the player: %.0f MB\n", bench::PeakMb());
+    std::printf("CPU seconds of the player (both threads): %.1f; load average of the machine: %s", bench::CpuSeconds(RUSAGE_SELF),
+                LoadAverage().c_str());
     db.SetDBName("");
     if (keep.empty()) fs::remove_all(dir);
     return 0;

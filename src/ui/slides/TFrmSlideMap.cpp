@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "KVL_GeoDB.h"
 #include "KVL_Tr.h"
@@ -35,6 +37,11 @@ TFrmSlideMap::TFrmSlideMap(TBabelfish2000& bf, TGeoDB& db, std::string workDir, 
     setGeometry(1, 1, 300, 250);
 }
 
+double TFrmSlideMap::Area(int calEntry) const {
+    const TGeoDBEntry e = db_.GetEntry(calEntry);
+    return std::abs(static_cast<double>(e.HighLat) - e.LowLat) * std::abs(static_cast<double>(e.HighLong) - e.LowLong);
+}
+
 void TFrmSlideMap::ShowPhoto(int entry) {
     marked_ = false;
     if (!db_.IsOpen() || entry < 1 || entry > db_.NumEntries() || HasNoPosition(db_.GetEntry(entry))) {
@@ -49,7 +56,10 @@ void TFrmSlideMap::ShowPhoto(int entry) {
     lon_ = photo.LowLong;
     const bool holds = mapEntry_ > 0 && !map_->MapImageName().empty() && map_->InsideMapCorners(lat_, lon_);
     if (!holds) {
-        const std::vector<int> maps = MapsContaining(db_, lat_, lon_);
+        std::vector<int> maps = MapsContaining(db_, lat_, lon_);
+        // The most detailed map first: the one covering the smallest area
+        // (the time-zone map of the world holds every photo too).
+        std::stable_sort(maps.begin(), maps.end(), [this](int a, int b) { return Area(a) < Area(b); });
         mapEntry_ = 0;
         map_->ClearMap();
         map_->SetEmptyMsg(bf_.Translate(Tr("no map holds this photo's position")));

@@ -26,6 +26,9 @@ public:
     bool Marked() const { return marked_; }
 
 private:
+    // The area a stored map's entry covers, in square degrees.
+    double Area(int calEntry) const;
+
     TBabelfish2000& bf_;
     TGeoDB& db_;
     std::string workDir_;

@@ -25,7 +25,6 @@ namespace velmora {
 namespace {
 
 constexpr int kNoteMs = 5000;
-constexpr int kPrefetchDelayMs = 10;
 
 // Text on the background colour stays readable on light and dark shows.
 QColor TextColourOn(const QColor& c) {
@@ -157,6 +156,8 @@ void TFrmSlideSHow::Play(TSlideShow& show, uint32_t seed) {
     title_->setVisible(show.Settings.ShowTitles);
     TranslateComponent(bf_, this);
     showFullScreen();
+    // Without a window manager full screen is only a wish: cover the screen.
+    if (const QScreen* s = screen()) setGeometry(s->geometry());
     raise();
     activateWindow();
     setFocus();
@@ -232,6 +233,7 @@ void TFrmSlideSHow::ShowRow(int row, int entry) {
         TSlideJob job = JobFor(row, entry);
         try {
             std::optional<TBitmap> bitmap = decoder_.Take(job);
+            ++(bitmap ? decodedAhead_ : decodedWaiting_);
             if (!bitmap) {
                 auto bytes = std::make_shared<std::vector<uint8_t>>();
                 TMemoryStream stream;
@@ -254,10 +256,10 @@ void TFrmSlideSHow::ShowRow(int row, int entry) {
         map_->ShowPhoto(entry);
         map_->raise();
     }
-    // The slide goes on the screen now; reading the next photo waits until
-    // it is there.
+    // The slide goes on the screen first; then the next photo is read and
+    // handed to the worker, before another key press can ask for it.
     if (isVisible()) repaint();
-    QTimer::singleShot(kPrefetchDelayMs, this, [this] { PrefetchNext(); });
+    PrefetchNext();
 }
 
 void TFrmSlideSHow::PrefetchNext() {

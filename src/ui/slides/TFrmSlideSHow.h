@@ -81,6 +81,10 @@ public:
     TSlidePicture& Picture() { return *picture_; }
     TFrmSlideMap& MapWindow() { return *map_; }
     QMenu& ContextMenu() { return *menu_; }
+    // Slides shown from the decoder's ahead work, and slides decoded while
+    // the user waited (the first, and any reached before their turn).
+    int DecodedAhead() const { return decodedAhead_; }
+    int DecodedWaiting() const { return decodedWaiting_; }
 
     std::function<void(const std::string& topic)> OnHelp;
     std::function<void()> OnClosed;
@@ -118,6 +122,8 @@ private:
     bool nameInsteadOfTitle_ = false;
     int currentRow_ = -1;
     bool closing_ = false;
+    int decodedAhead_ = 0;
+    int decodedWaiting_ = 0;
 
     QLabel* title_ = nullptr;
     TSlidePicture* picture_ = nullptr;
