@@ -41,7 +41,8 @@ int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std:
             << "thumbnails: " << r.Thumbnails << "\n"
             << "track rows: " << r.TrackRows << "\n"
             << "photos positioned: " << r.Positioned << "\n"
-            << "maps: " << r.Maps << "\n";
+            << "maps: " << r.Maps << "\n"
+            << "slide shows: " << r.SlideShows << "\n";
         return kExitOk;
     } catch (const std::exception& e) {
         err << "\nvelmora-cli: demo: " << e.what() << "\n";

@@ -16,6 +16,7 @@
 #include "PhotoCommands.h"
 #include "PosDataCommands.h"
 #include "PublishCommand.h"
+#include "SlideCommands.h"
 #include "UpdateCommands.h"
 
 namespace velmora {
@@ -37,6 +38,7 @@ constexpr TGroupGetter kGroups[] = {
     PhotoCommandGroup,
     PosDataCommandGroup,
     PublishCommandGroup,
+    SlideCommandGroup,
     SymbolCommandGroup,
     UpdateCommandGroup,
 };

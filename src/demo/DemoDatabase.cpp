@@ -24,6 +24,7 @@
 #include "ShellFiles.h"
 #include "StoredMaps.h"
 #include "TBabelfish2000.h"
+#include "SlideList.h"
 #include "ThumbnailIndex.h"
 #include "TrackPositioning.h"
 
@@ -203,6 +204,19 @@ TDemoResult MakeDemoDatabase(const std::string& dir, const std::string& homeDir,
     std::vector<TThumbRecord> thumbs;
     if (RefreshThumbnails(db, thumbs, work.string() + "/")) SaveThumbnailIndex(db, thumbs);
     result.Thumbnails = static_cast<int>(thumbs.size());
+
+    // A slide show of the photos in the order they were taken, so that the
+    // player has something to show from the first start.
+    TSlideShow show;
+    show.Settings.Delay = 4;
+    show.Settings.ShowTitles = true;
+    show.Settings.AdjustSize = true;
+    show.Settings.GeoMap = true;
+    for (const TAvailablePhoto& photo : AvailablePhotos(db, thumbs)) show.Rows.push_back(SlideRowOf(db, photo.Entry));
+    if (!show.Rows.empty()) {
+        SaveSlideShowScript(db, show, kDemoSlideShowName, PosDataNow());
+        result.SlideShows = 1;
+    }
     db.SetDBName("");
     std::error_code ec;
     fs::remove_all(work, ec);

@@ -16,6 +16,8 @@ inline constexpr std::string_view kDemoDatabaseName = "Velmora demo";
 inline constexpr int kDemoPhotoCount = 30;
 // The demo's track as a landmark set, shown when the demo opens.
 inline constexpr std::string_view kDemoLandmarkSetName = "Lake tour landmarks";
+// The demo's slide show of all its photos.
+inline constexpr std::string_view kDemoSlideShowName = "Lake tour slide show";
 
 struct TDemoResult {
     std::string Database;     // the entry file (".kvlgds")
@@ -25,6 +27,7 @@ struct TDemoResult {
     int Positioned = 0;
     int TrackRows = 0;
     int Maps = 0;
+    int SlideShows = 0;
 };
 
 // Where the demo database goes when no folder is named: the folder "demo"

@@ -9,9 +9,10 @@
 
 namespace velmora {
 
-TStripScrollBar::TStripScrollBar(TThumbnails& strip, QWidget* parent)
-    : QScrollBar(Qt::Vertical, parent), strip_(strip) {
-    connect(this, &QScrollBar::valueChanged, this, [this](int p) { strip_.ScrollToSlide(p / 10.0 + 1); });
+TStripScrollBar::TStripScrollBar(TThumbnails& strip, QWidget* parent, int perSlide)
+    : QScrollBar(Qt::Vertical, parent), strip_(strip), perSlide_(std::max(1, perSlide)) {
+    connect(this, &QScrollBar::valueChanged, this,
+            [this](int p) { strip_.ScrollToSlide(p / static_cast<double>(perSlide_) + 1); });
     // A resize can change the strip's columns and so its scroll position.
     connect(&strip_, &TThumbnails::Resized, this, &TStripScrollBar::Sync);
     Sync();
@@ -24,10 +25,10 @@ void TStripScrollBar::Sync() {
     // last slide alone at the top of an empty strip.
     const int rows = (strip_.Max() + columns - 1) / columns;
     const int fullRowsShown = std::max(1, strip_.Rows() - 1);
-    setRange(0, 10 * columns * std::max(0, rows - fullRowsShown));
-    setSingleStep(columns);
-    setPageStep(10 * columns);
-    setValue(static_cast<int>(std::lround(10 * (strip_.SlidePosition() - 1))));
+    setRange(0, perSlide_ * columns * std::max(0, rows - fullRowsShown));
+    setSingleStep(std::max(1, perSlide_ * columns / 10));
+    setPageStep(perSlide_ * columns);
+    setValue(static_cast<int>(std::lround(perSlide_ * (strip_.SlidePosition() - 1))));
 }
 
 void TStripScrollBar::Wheel(double steps) {

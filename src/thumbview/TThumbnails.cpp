@@ -20,6 +20,21 @@ int FrameWidth(TFrameStyle style) {
 
 }  // namespace
 
+void SetApplicationStripLooks(TThumbnails& strip) {
+    // 0x00BBGGRR: background 0xF4F4F4, selection 0xFAD3BE, focus 0xBB7622.
+    const QColor back(0xF4, 0xF4, 0xF4);
+    strip.SetSlideSize(120);
+    strip.SetAntiAlias(true);
+    strip.SetColorBackGnd(back);
+    strip.SetColorCover(back);
+    strip.SetColorSelected(QColor(0xBE, 0xD3, 0xFA));
+    strip.SetColorFocus(QColor(0x22, 0x76, 0xBB));
+    strip.SetColorMark(Qt::black);
+    strip.SetFrameStyle(fsLowered);
+    strip.SetOuterFrameStyle(fsNone);
+    strip.SetInnerFrameStyle(fsSimple);
+}
+
 QImage BitmapToQImage(const TBitmap& bitmap) {
     if (bitmap.Empty() || (bitmap.Channels != 1 && bitmap.Channels != 3)) return {};
     const QImage view(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, static_cast<qsizetype>(bitmap.RowBytes()),

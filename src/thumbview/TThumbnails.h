@@ -141,6 +141,11 @@ private:
 
 
 
+// The looks every strip of the application shares: 120-pixel slides,
+// smoothing, the light background, selection and focus colours, a lowered
+// frame around the strip and a simple one around each picture.
+void SetApplicationStripLooks(TThumbnails& strip);
+
 // A copy of a decoded bitmap (grey or RGB) as a QImage; null for an empty one.
 QImage BitmapToQImage(const TBitmap& bitmap);
 

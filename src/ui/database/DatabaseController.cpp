@@ -1,6 +1,7 @@
 // The main window's database commands: they run the administration commands
 // and then bring the window's state and views up to date.
 #include "DatabaseController.h"
+#include "SlideShowController.h"
 #include "QtText.h"
 
 #include <QAction>
@@ -204,8 +205,7 @@ void TDatabaseController::PrepareGridMenu() {
         if (auto* action = gridMenu_->findChild<QAction*>(item.Name))
             action->setEnabled(blob && GridCommandEnabled(item.Command, tag));
     if (blob) editMode_ = EditorKindOf(tag, static_cast<TEditorKind>(editMode_));
-    // The slide-show editor does not exist yet.
-    const bool editable = editMode_ == ekImageEditor || editMode_ == ekTextEditor;
+    const bool editable = editMode_ == ekImageEditor || editMode_ == ekTextEditor || editMode_ == ekSlideShowEditor;
     if (auto* edit = gridMenu_->findChild<QAction*>("MenEditDatabaseEntry1"))
         edit->setEnabled(edit->isEnabled() && editable);
 }
@@ -381,6 +381,10 @@ void TDatabaseController::MenEditDatabaseEntry1Click() {
     if (entry < 1 || entry > geoDB1_.NumEntries() || geoDB1_.GetEntry(entry).ItemType != itBLOB) return;
     const TGeoDBEntry e = geoDB1_.GetEntry(entry);
     const TEditorKind kind = EditorKindOf(e.Tag, static_cast<TEditorKind>(editMode_));
+    if (kind == ekSlideShowEditor) {
+        if (e.Tag == btSlideShow) main_.SlideShows().EditEntry(entry);
+        return;
+    }
     if (kind != ekImageEditor && kind != ekTextEditor) return;
     const TProgramOptions& options = session_.Options();
     const std::string& editor = kind == ekImageEditor ? options.ImgEditor : options.TxtEditor;

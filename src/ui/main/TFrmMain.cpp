@@ -33,6 +33,7 @@
 #include "QtTranslations.h"
 #include "ReopenList.h"
 #include "ShellFiles.h"
+#include "SlideShowController.h"
 #include "StateFlags.h"
 #include "StoredMaps.h"
 #include "TDatabasePage.h"
@@ -104,6 +105,7 @@ TFrmMain::TFrmMain(IPrompt* prompt, ISelectPrompt* select, QWidget* parent)
     update_->Connect();
     landmarks_->Connect();
     printout_->Connect();
+    slideShows_->Connect();
     TranslateComponent(*bf_, this);
     TranslateOnShow(*bf_, this);
     if (!created_) return;
@@ -139,6 +141,7 @@ void TFrmMain::CreatePages() {
     update_ = std::make_unique<TUpdateController>(*this);
     landmarks_ = std::make_unique<TLandmarkController>(*this);
     printout_ = std::make_unique<TPrintoutController>(*this);
+    slideShows_ = std::make_unique<TSlideShowController>(*this);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("Pages");
@@ -387,6 +390,7 @@ void TFrmMain::DatabaseOpened() {
 }
 
 void TFrmMain::DatabaseClosed() {
+    slideShows_->DatabaseClosed();
     album_->DatabaseClosed();
     database_->DatabaseClosed();
     index_->DatabaseClosed();

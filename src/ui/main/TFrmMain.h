@@ -38,6 +38,7 @@ class TMetadataController;
 class TPhotoController;
 class TPositionController;
 class TPrintoutController;
+class TSlideShowController;
 class TQtPrompt;
 class TUpdateController;
 
@@ -79,6 +80,7 @@ public:
     TUpdateController& Update() { return *update_; }
     TLandmarkController& Landmarks() { return *landmarks_; }
     TPrintoutController& Printout() { return *printout_; }
+    TSlideShowController& SlideShows() { return *slideShows_; }
 
     // ---- what the features ask of the frame
     // The tabs of the main pages (database, map, photo album).
@@ -153,6 +155,7 @@ private:
     std::unique_ptr<TUpdateController> update_;
     std::unique_ptr<TLandmarkController> landmarks_;
     std::unique_ptr<TPrintoutController> printout_;
+    std::unique_ptr<TSlideShowController> slideShows_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* cover_ = nullptr;

@@ -36,10 +36,8 @@ namespace velmora {
 
 namespace {
 
-// 0x00BBGGRR colours of the strips.
+// The strips' background (0x00F4F4F4), behind the map strip's texts.
 const QColor kStripBack(0xF4, 0xF4, 0xF4);
-const QColor kStripSelected(0xBE, 0xD3, 0xFA);  // 0xFAD3BE
-const QColor kStripFocus(0x22, 0x76, 0xBB);     // 0xBB7622
 constexpr int kMapStripDistance = 32;
 constexpr int kCatalogueDistance = 2;
 constexpr int kStripMargin = 5;
@@ -148,16 +146,7 @@ void TAlbumController::CreateMapStrip() {
 }
 
 void TAlbumController::SetUpStrip(TThumbnails& strip, TPhotoStrip kind) {
-    strip.SetSlideSize(120);
-    strip.SetAntiAlias(true);
-    strip.SetColorBackGnd(kStripBack);
-    strip.SetColorCover(kStripBack);
-    strip.SetColorSelected(kStripSelected);
-    strip.SetColorFocus(kStripFocus);
-    strip.SetColorMark(Qt::black);
-    strip.SetFrameStyle(fsLowered);
-    strip.SetOuterFrameStyle(fsNone);
-    strip.SetInnerFrameStyle(fsSimple);
+    SetApplicationStripLooks(strip);
     strip.SetSlideSelectMode(ssmSingle);
     strip.SetSlideDistance(kind == TPhotoStrip::Map ? kMapStripDistance : kCatalogueDistance);
     strip.SetSlideMargin(kStripMargin);
