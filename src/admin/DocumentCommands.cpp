@@ -208,9 +208,9 @@ int TDatabaseAdmin::ExportDocuments(const TAskPositionExport& askPositions) {
     }
     std::string report = c_.Bf.TranslateCount("MSG_NR_OF_ENTRIES_EXPORTED", processed, {folder});
     if (positions != TPositionExport::None)
-        report += "\n" + Tr(positions == TPositionExport::ExifTags ? "MSG_POSITIONS_WRITTEN_EXIF"
-                                                                   : "MSG_POSITIONS_WRITTEN_XMP",
-                            {std::to_string(positioned)});
+        report += "\n" + c_.Bf.TranslateCount(positions == TPositionExport::ExifTags ? "MSG_POSITIONS_WRITTEN_EXIF"
+                                                                                     : "MSG_POSITIONS_WRITTEN_XMP",
+                                              positioned);
     ShowMessageBox(c_.Prompt, report, mtInformation, {mbOK});
     if (!unpositioned.empty())
         ShowMessageBox(c_.Prompt, Tr("MSG_POSITIONS_NOT_WRITTEN", {unpositioned}), mtWarning, {mbOK});

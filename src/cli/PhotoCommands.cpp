@@ -239,8 +239,8 @@ TCliGroup MakePhotoGroup() {
          "(else XMP's) as its position, the IPTC and XMP keywords and the IPTC\n"
          "caption (else XMP's description) as its keywords and caption. A line\n"
          "\"metadata: NAME: ...\" says what each photo that brought any got from it.\n"
-         "--no-metadata imports the files without it (no date, position, keywords\n"
-         "or caption).\n",
+         "--no-metadata imports the files without it, as before: dated by their\n"
+         "modification times, without position, keywords or caption.\n",
          Import},
         {"dates-from-exif",
          {"DB", "FILES..."},

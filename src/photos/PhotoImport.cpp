@@ -150,18 +150,25 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
             fields.Tag = btPhoto;
             TBlobHeader header;
             ApplyOwnMetadata(prepared.Metadata, fields, header);
+            int entry = 0;
             if (!scaled) {
-                db.AddBlobFromFileNamed(row.Path(), row.ImportedName, fields, header);
+                entry = db.AddBlobFromFileNamed(row.Path(), row.ImportedName, fields, header);
             } else {
                 const std::string file = workDir + CopyFileName(row.ImportedName);
                 WriteWorkFile(file, prepared.Copy.Jpeg);
-                const int entry = db.AddBlobFromFileWithOrigin(file, row.ImportedName, row.Path(), fields, header);
+                entry = db.AddBlobFromFileWithOrigin(file, row.ImportedName, row.Path(), fields, header);
                 if (options.Scaling == isScaledAndOriginals && entry > 0) {
                     TEntryFields original;
                     original.Tag = btPhotoOrg;
                     db.AddBlobFromFileWithOrigin(row.Path(), OriginalName(db.GetEntry(entry).ItemId), row.Path(),
                                                  original, TBlobHeader{});
                 }
+            }
+            // The store dated the entry by its file; the capture time replaces that.
+            if (entry > 0 && prepared.Metadata.CaptureTime) {
+                TGeoDBEntry e = db.GetEntry(entry);
+                e.DateTime = *prepared.Metadata.CaptureTime;
+                db.UpdateEntryRecord(entry, e);
             }
             ++result.Imported;
             if (options.ReadMetadata) result.Brought.push_back({row.ImportedName, prepared.Metadata});

@@ -46,7 +46,6 @@ std::string JoinedKeywords(const std::vector<std::string>& keywords) {
 }
 
 void ApplyOwnMetadata(const TPhotoOwnMetadata& m, TEntryFields& fields, TBlobHeader& header) {
-    if (m.CaptureTime) fields.DateTime = *m.CaptureTime;
     if (m.Position) {
         fields.LowLat = static_cast<float>(m.Position->Lat);
         fields.LowLong = static_cast<float>(m.Position->Long);

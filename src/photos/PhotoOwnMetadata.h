@@ -34,8 +34,10 @@ TPhotoOwnMetadata ReadPhotoOwnMetadata(const std::string& file);
 // The keyword field's text: the keywords joined by ", ".
 std::string JoinedKeywords(const std::vector<std::string>& keywords);
 
-// Puts what `m` holds into the new entry's record and header; the rest
-// stays as it is.
+// Puts the position of `m` into a new entry's fields and its keywords and
+// caption into its header; the rest stays as it is. The capture time is the
+// caller's to set once the entry is stored: the store dates a payload from a
+// file by the file's modification time.
 void ApplyOwnMetadata(const TPhotoOwnMetadata& m, TEntryFields& fields, TBlobHeader& header);
 
 // The import report's text for one photo: "Capture time 2023-10-06

@@ -256,7 +256,7 @@ TEST_F(AdminTest, ExportWritesPositionsAsChosen) {
     EXPECT_EQ(admin->ExportDocuments(ask), 3);
     TPhotoTags tags;
     std::string error;
-    ASSERT_TRUE(ReadPhotoTags((dbs / "exif/placed.jpg").string(), tags, &error)) << error;
+    ASSERT_TRUE(ReadPhotoTags(dbs / "exif/placed.jpg", tags, &error)) << error;
     ASSERT_TRUE(tags.Gps);
     EXPECT_NEAR(tags.Gps->Lat, -33.8568, 1e-5);
     EXPECT_NEAR(tags.Gps->Long, 151.2153, 1e-5);
@@ -265,7 +265,8 @@ TEST_F(AdminTest, ExportWritesPositionsAsChosen) {
     std::vector<std::string> texts = prompt.MessageTexts();
     texts.erase(texts.begin(), texts.begin() + static_cast<long>(before));
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_NE(texts[0].find("MSG_POSITIONS_WRITTEN_EXIF"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("\nThe position of one photo was written into its EXIF GPS tags."), std::string::npos)
+        << texts[0];
     EXPECT_NE(texts[1].find("junk.jpg"), std::string::npos) << "the photo whose position failed is named";
 
     fs::create_directories(dbs / "xmp");
@@ -274,7 +275,7 @@ TEST_F(AdminTest, ExportWritesPositionsAsChosen) {
     answer = TPositionExport::XmpSidecar;
     EXPECT_EQ(admin->ExportDocuments(ask), 2);
     EXPECT_EQ(ReadBytes(dbs / "xmp/placed.jpg"), jpeg) << "the sidecar leaves the photo alone";
-    ASSERT_TRUE(ReadPhotoTags((dbs / "xmp/placed.jpg.xmp").string(), tags, &error)) << error;
+    ASSERT_TRUE(ReadPhotoTags(dbs / "xmp/placed.jpg.xmp", tags, &error)) << error;
     ASSERT_TRUE(tags.Gps);
     EXPECT_NEAR(tags.Gps->Lat, -33.8568, 1e-5);
     EXPECT_FALSE(fs::exists(dbs / "xmp/unplaced.jpg.xmp"));
