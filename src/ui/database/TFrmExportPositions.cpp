@@ -5,10 +5,10 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "OkCancelButtons.h"
 #include "TranslateComponent.h"
 
 namespace velmora {
@@ -38,16 +38,8 @@ TFrmExportPositions::TFrmExportPositions(TBabelfish2000& bf, TPositionExport ini
     auto* note = new QLabel("BF_Photos without a position are exported as they are.", this);
     note->setWordWrap(true);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("OK");
-    ok->setDefault(true);
-    buttons->addButton("BF_Cancel", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
-    QPushButton* help = buttons->addButton("BF_Help", QDialogButtonBox::HelpRole);
-    help->setObjectName("Help");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+    QDialogButtonBox* buttons = OkCancelButtons(this);
+    AddHelpButton(buttons, [this] {
         if (OnHelp) OnHelp("export_positions.htm");
     });
 

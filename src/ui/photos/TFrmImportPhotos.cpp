@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <set>
 
+#include "OkCancelButtons.h"
 #include "TranslateComponent.h"
 
 namespace velmora {
@@ -112,13 +113,11 @@ TFrmImportPhotos::TFrmImportPhotos(TBabelfish2000& bf, IPrompt& prompt, std::str
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("BF_Import", QDialogButtonBox::AcceptRole)->setObjectName("OK");
     buttons->addButton("BF_Cancel", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
-    QPushButton* help = buttons->addButton("BF_Help", QDialogButtonBox::HelpRole);
-    help->setObjectName("Help");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+    AddHelpButton(buttons, [this] {
         if (OnHelp) OnHelp("photo_import.htm");
     });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* options = new QHBoxLayout;
     options->addWidget(scalingBox, 1);
