@@ -236,6 +236,16 @@ int main(int argc, char** argv) {
             db.SetDBName("");
             saveSeconds = Seconds(start);
         }
+        // The import reads each photo's own metadata on its workers; this is
+        // that reading alone, one photo after another.
+        {
+            const auto start = Clock::now();
+            int placed = 0;
+            for (const std::string& file : files) placed += velmora::ReadPhotoOwnMetadata(file).Position ? 1 : 0;
+            std::printf("metadata of their own (capture time, GPS, IPTC/XMP): %.2f ms per photo, serially; "
+                        "%d with a position\n",
+                        Seconds(start) * 1000 / photos, placed);
+        }
         const double total = importSeconds + thumbSeconds + saveSeconds;
         const double ours = photos / total;
         const double ourCpuMs = (CpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / photos;

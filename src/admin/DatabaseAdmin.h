@@ -13,6 +13,7 @@
 
 #include "DocumentDeletion.h"
 #include "EntrySelection.h"
+#include "PhotoPositionExport.h"
 #include "StoredMaps.h"
 #include "Prompt.h"
 #include "SettingsStore.h"
@@ -115,8 +116,13 @@ public:
     int DeleteEntries(const std::vector<int>& entries,
                       std::function<void(const std::string&)> releaseMapImage = {});
     // Writes documents chosen in the selector and their metadata files into a
-    // chosen folder. Returns the number of documents written.
-    int ExportDocuments();
+    // chosen folder. After the folder, `askPositions` (given the choice of
+    // last time, kept in the settings as ExportPositions) picks whether each
+    // photo's position goes into its file's EXIF GPS tags or an XMP sidecar;
+    // nullopt cancels before anything is written. Without it no positions
+    // are written. Returns the number of documents written.
+    using TAskPositionExport = std::function<std::optional<TPositionExport>(TPositionExport last)>;
+    int ExportDocuments(const TAskPositionExport& askPositions = {});
     // Writes entry `n` and its metadata file into `folder` (with a trailing
     // separator); false when its payload can't be retrieved.
     bool ExportEntry(int n, const std::string& folder);

@@ -156,7 +156,7 @@ int TDatabaseAdmin::ConfirmAndDelete(const std::vector<int32_t>& itemIds, TDelet
     return deleted;
 }
 
-int TDatabaseAdmin::ExportDocuments() {
+int TDatabaseAdmin::ExportDocuments(const TAskPositionExport& askPositions) {
     if (!c_.Db.IsOpen()) return 0;
     TSelectorRequest select;
     select.Db = &c_.Db;
@@ -175,25 +175,45 @@ int TDatabaseAdmin::ExportDocuments() {
     request.StartDir = c_.WorkDir ? c_.WorkDir() : std::string();
     const std::optional<std::string> chosenFolder = c_.Prompt.AskFolder(request);
     if (!chosenFolder || chosenFolder->empty()) return 0;
+    TPositionExport positions = TPositionExport::None;
+    if (askPositions) {
+        const TPositionExport last =
+            PositionExportFromWord(c_.Store.Read(kPositionExportSetting)).value_or(TPositionExport::None);
+        const std::optional<TPositionExport> asked = askPositions(last);
+        if (!asked) return 0;
+        positions = *asked;
+        c_.Store.Write(kPositionExportSetting, PositionExportWord(positions));
+    }
     const std::string folder = WithTrailingSeparator(*chosenFolder);
-    int processed = 0;
+    int processed = 0, positioned = 0;
     // Two documents whose names give the same file would overwrite each
     // other; the later ones are left out and named.
     std::set<std::string> written;
-    std::string skipped;
+    std::string skipped, unpositioned;
     for (int n : chosen) {
         const std::string file = SafeEntryFileName(c_.Db.GetEntry(n).Name);
         const std::string meta = file.substr(0, file.find('.'));
         if (!written.insert(file).second || !written.insert(meta + "_tvmeta.xml").second) {
             skipped += "\n" + c_.Db.GetEntry(n).Name;
         } else {
-            ExportEntry(n, folder);
+            if (ExportEntry(n, folder)) {
+                const std::optional<TPositionWrite> w =
+                    WriteExportedPhotoPosition(c_.Db.GetEntry(n), folder + file, positions);
+                if (w && w->Written) ++positioned;
+                if (w && !w->Written) unpositioned += "\n" + w->Target + ": " + w->Error;
+            }
             ++processed;
         }
         ReportProgress(processed, static_cast<int>(chosen.size()));
     }
-    ShowMessageBox(c_.Prompt, c_.Bf.TranslateCount("MSG_NR_OF_ENTRIES_EXPORTED", processed, {folder}),
-                   mtInformation, {mbOK});
+    std::string report = c_.Bf.TranslateCount("MSG_NR_OF_ENTRIES_EXPORTED", processed, {folder});
+    if (positions != TPositionExport::None)
+        report += "\n" + c_.Bf.TranslateCount(positions == TPositionExport::ExifTags ? "MSG_POSITIONS_WRITTEN_EXIF"
+                                                                                     : "MSG_POSITIONS_WRITTEN_XMP",
+                                              positioned);
+    ShowMessageBox(c_.Prompt, report, mtInformation, {mbOK});
+    if (!unpositioned.empty())
+        ShowMessageBox(c_.Prompt, Tr("MSG_POSITIONS_NOT_WRITTEN", {unpositioned}), mtWarning, {mbOK});
     if (!skipped.empty())
         ShowMessageBox(c_.Prompt, Tr("MSG_EXPORT_NAME_CLASH", {skipped}), mtWarning, {mbOK});
     return processed;

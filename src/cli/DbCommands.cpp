@@ -7,8 +7,7 @@
 #include <map>
 
 #include "CliDatabase.h"
-#include "ExivGps.h"
-#include "PhotoPositions.h"
+#include "PhotoPositionExport.h"
 #include "CliHome.h"
 #include "CliPrompt.h"
 #include "DatabaseAdmin.h"
@@ -216,26 +215,6 @@ int New(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-// A photo's position written into its exported file's EXIF GPS tags, or
-// into an XMP sidecar FILE.xmp beside it. False for a document that is no
-// photo or has no position, and when writing fails (said on `err`).
-bool ExportedPhotoPosition(const TGeoDBEntry& e, const std::string& file, bool sidecar, std::ostream& out,
-                           std::ostream& err) {
-    if (e.Tag != btPhoto || HasNoPosition(e)) return false;
-    TGpsTags tags;
-    tags.Lat = e.LowLat;
-    tags.Long = e.LowLong;
-    if (e.Altitude != 0) tags.Altitude = e.Altitude;
-    std::string why;
-    const std::string target = sidecar ? file + ".xmp" : file;
-    if (!(sidecar ? WriteXmpSidecarGps(target, tags, &why) : WriteExifGps(target, tags, &why))) {
-        err << CliMessagePrefix("db export") << "no position written into " << target << ": " << why << "\n";
-        return false;
-    }
-    out << "position: " << target << "\n";
-    return true;
-}
-
 int Export(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     const TDbName db = ParseDbName(a.Positionals[0]);
     const std::string& folderArg = a.Positionals[1];
@@ -245,8 +224,13 @@ int Export(const TCliArgs& a, std::ostream& out, std::ostream& err) {
         throw ECliUsage("--kind needs a document kind from 0 to " + std::to_string(kBlobTypeCount - 1) +
                         ", not " + Quoted(*k));
     const std::string pattern = a.Option("pattern").value_or("");
-    const std::optional<std::string> gps = a.Option("gps");
-    if (gps && *gps != "exif" && *gps != "xmp") throw ECliUsage("--gps must be exif or xmp, not " + Quoted(*gps));
+    TPositionExport gps = TPositionExport::None;
+    if (const std::optional<std::string> word = a.Option("gps")) {
+        const std::optional<TPositionExport> mode = PositionExportFromWord(*word);
+        if (!mode || *mode == TPositionExport::None)
+            throw ECliUsage("--gps must be exif or xmp, not " + Quoted(*word));
+        gps = *mode;
+    }
     {
         TGrep grep;
         grep.SetStopOnError(false);
@@ -314,11 +298,19 @@ int Export(const TCliArgs& a, std::ostream& out, std::ostream& err) {
         ++exported;
         out << "file: " << t.File << "\n"
             << "meta: " << t.Meta << "\n";
-        if (gps && ExportedPhotoPosition(geo.GetEntry(t.Entry), t.File, *gps == "xmp", out, err)) ++positioned;
+        const std::optional<TPositionWrite> w = WriteExportedPhotoPosition(geo.GetEntry(t.Entry), t.File, gps);
+        if (!w) continue;
+        if (w->Written) {
+            out << "position: " << w->Target << "\n";
+            ++positioned;
+        } else {
+            err << CliMessagePrefix("db export") << "no position written into " << w->Target << ": " << w->Error
+                << "\n";
+        }
     }
     geo.SetDBName("");
     out << "exported: " << exported << "\n";
-    if (gps) out << "positions written: " << positioned << "\n";
+    if (gps != TPositionExport::None) out << "positions written: " << positioned << "\n";
     return kExitOk;
 }
 

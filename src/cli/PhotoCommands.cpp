@@ -69,6 +69,7 @@ TImportOptions ParseImportOptions(const TCliArgs& a) {
             throw ECliUsage("--counter must be a whole number from 1 to 9999, not " + Quoted(*counter));
         options.Counter = n;
     }
+    options.ReadMetadata = !a.Flag("no-metadata");
     return options;
 }
 
@@ -92,6 +93,9 @@ int Import(const TCliArgs& a, std::ostream& out, std::ostream& err) {
     geo.SetDBName("");
     for (size_t k = 0; k < done.Skipped.size(); ++k)
         out << "skipped duplicate: " << done.Skipped[k].Path() << " (the same as " << done.SkippedAs[k] << ")\n";
+    // Photos without metadata of their own print what they always printed.
+    for (const TPhotoBrought& b : result.Brought)
+        if (!b.Metadata.Empty()) out << "metadata: " << b.Name << ": " << OwnMetadataText(b.Metadata) << "\n";
     out << "imported: " << result.Imported << "\n"
         << "thumbnails made: " << report.Thumbnails.Made << "\n";
     for (const std::string& name : report.Thumbnails.Failed) out << "no thumbnail: " << name << "\n";
@@ -211,7 +215,8 @@ TCliGroup MakePhotoGroup() {
           {"naming", "RULE"},
           {"prefix", "P"},
           {"counter", "N"},
-          {"skip-duplicates", ""}},
+          {"skip-duplicates", ""},
+          {"no-metadata", ""}},
          "import photos and make their thumbnails",
          "The files are imported in the order of their names, as they are or, with\n"
          "--scaled, as JPEG copies whose longer edge is at most PIXELS (600, 800,\n"
@@ -228,7 +233,14 @@ TCliGroup MakePhotoGroup() {
          "Each imported file's content hash (SHA-256) is kept in the database's\n"
          "catalogue; with --skip-duplicates a file whose content a photo of the\n"
          "database (or an earlier file of the list) already has is not imported and\n"
-         "is listed as \"skipped duplicate: FILE (the same as NAME)\".\n",
+         "is listed as \"skipped duplicate: FILE (the same as NAME)\".\n"
+         "Each photo's own metadata goes into its entry: the EXIF capture time (as\n"
+         "dates-from-exif reads it) as its date, the EXIF GPS position and altitude\n"
+         "(else XMP's) as its position, the IPTC and XMP keywords and the IPTC\n"
+         "caption (else XMP's description) as its keywords and caption. A line\n"
+         "\"metadata: NAME: ...\" says what each photo that brought any got from it.\n"
+         "--no-metadata imports the files without it, as before: dated by their\n"
+         "modification times, without position, keywords or caption.\n",
          Import},
         {"dates-from-exif",
          {"DB", "FILES..."},

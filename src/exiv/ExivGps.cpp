@@ -1,12 +1,11 @@
 #include "ExivGps.h"
 
-#include <exiv2/exiv2.hpp>
+#include "ExivGuard.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 namespace velmora {
 namespace {
@@ -24,29 +23,10 @@ std::string Rationals(double degrees) {
 
 std::string AltitudeRational(double metres) { return std::to_string(std::llround(std::fabs(metres) * 100)) + "/100"; }
 
-void InitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
-}
-
-template <class F>
-bool Guard(F&& work, std::string* error) {
-    try {
-        InitOnce();
-        work();
-        return true;
-    } catch (const Exiv2::AnyError& e) {
-        if (error) *error = e.what();
-    } catch (const std::exception& e) {
-        if (error) *error = e.what();
-    }
-    return false;
-}
-
 }  // namespace
 
 bool WriteExifGps(const std::string& file, const TGpsTags& gps, std::string* error) {
-    return Guard(
+    return exiv::Guard(
         [&] {
             auto image = Exiv2::ImageFactory::open(file);
             image->readMetadata();
@@ -76,7 +56,7 @@ bool WriteExifGps(const std::string& file, const TGpsTags& gps, std::string* err
 }
 
 bool WriteXmpSidecarGps(const std::string& sidecar, const TGpsTags& gps, std::string* error) {
-    return Guard(
+    return exiv::Guard(
         [&] {
             auto image = Exiv2::ImageFactory::create(Exiv2::ImageType::xmp, sidecar);
             Exiv2::XmpData& xmp = image->xmpData();

@@ -37,27 +37,30 @@ void Apply(TGeoDB& db, const std::string& file, double date, TDatesResult& resul
 
 }  // namespace
 
+std::optional<double> ExifCaptureTime(const std::string& file) {
+    TimgData reader;
+    if (!reader.ProcessFile(file) || !reader.HasExif()) return std::nullopt;
+    double date = 0;
+    int error = -1;
+    try {
+        date = ScanDateTime(reader.DateTimeText(), kExifDatePattern, 1, error);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+    // A zero day count would replace the date with 1899-12-30.
+    if (error != 0 || date == 0) return std::nullopt;
+    return date;
+}
+
 TDatesResult DatesFromExif(TGeoDB& db, const std::vector<std::string>& files) {
     TDatesResult result;
     if (!db.IsOpen()) return result;
     TLazyWriteBatch batch(db);
-    TimgData reader;
     for (const std::string& file : files) {
-        double date = 0;
-        int error = -1;
-        if (reader.ProcessFile(file) && reader.HasExif()) {
-            try {
-                date = ScanDateTime(reader.DateTimeText(), kExifDatePattern, 1, error);
-            } catch (const EConvertError&) {
-                error = -1;
-            }
-        }
-        // A zero day count would replace the date with 1899-12-30.
-        if (error != 0 || date == 0) {
+        if (const std::optional<double> date = ExifCaptureTime(file))
+            Apply(db, file, *date, result);
+        else
             result.Missing.push_back(file);
-            continue;
-        }
-        Apply(db, file, date, result);
     }
     batch.Commit();
     return result;

@@ -108,6 +108,11 @@ void WriteWorkFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     DefaultFileSystem().Open(path, TOpenMode::omCreate)->Write(0, bytes.data(), bytes.size());
 }
 
+struct TPreparedPhoto {
+    TScaledImage Copy;  // only for scaled imports
+    TPhotoOwnMetadata Metadata;
+};
+
 // The scaled copy's file: the imported name up to its first dot + ".jpg".
 std::string CopyFileName(const std::string& importedName) {
     return importedName.substr(0, importedName.find('.')) + ".jpg";
@@ -128,22 +133,30 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
     TLazyWriteBatch batch(db);
     const bool scaled = options.Scaling != isAsTheyAre;
     const size_t n = rows.size();
-    const auto make = [&](size_t i) -> TScaledImage {
-        return scaled ? MakeScaledCopy(rows[i].Path(), options.PixelSize) : TScaledImage{};
+    // The metadata is read on the workers too: it is read from the
+    // original, which the scaled copy no longer carries.
+    const auto make = [&](size_t i) -> TPreparedPhoto {
+        TPreparedPhoto prepared;
+        if (options.ReadMetadata) prepared.Metadata = ReadPhotoOwnMetadata(rows[i].Path());
+        if (scaled) prepared.Copy = MakeScaledCopy(rows[i].Path(), options.PixelSize);
+        return prepared;
     };
-    const auto take = [&](size_t i, std::future<TScaledImage>& copy) -> bool {
+    const auto take = [&](size_t i, std::future<TPreparedPhoto>& work) -> bool {
         const TImportRow& row = rows[i];
         Report(progress, static_cast<int>(std::lround((i + 1) * 100.0 / static_cast<double>(n))), row.ImportedName);
         try {
+            const TPreparedPhoto prepared = work.get();
             TEntryFields fields;
             fields.Tag = btPhoto;
+            TBlobHeader header;
+            ApplyOwnMetadata(prepared.Metadata, fields, header);
+            int entry = 0;
             if (!scaled) {
-                db.AddBlobFromFileNamed(row.Path(), row.ImportedName, fields, TBlobHeader{});
+                entry = db.AddBlobFromFileNamed(row.Path(), row.ImportedName, fields, header);
             } else {
-                const TScaledImage image = copy.get();
                 const std::string file = workDir + CopyFileName(row.ImportedName);
-                WriteWorkFile(file, image.Jpeg);
-                const int entry = db.AddBlobFromFileWithOrigin(file, row.ImportedName, row.Path(), fields, TBlobHeader{});
+                WriteWorkFile(file, prepared.Copy.Jpeg);
+                entry = db.AddBlobFromFileWithOrigin(file, row.ImportedName, row.Path(), fields, header);
                 if (options.Scaling == isScaledAndOriginals && entry > 0) {
                     TEntryFields original;
                     original.Tag = btPhotoOrg;
@@ -151,7 +164,14 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
                                                  original, TBlobHeader{});
                 }
             }
+            // The store dated the entry by its file; the capture time replaces that.
+            if (entry > 0 && prepared.Metadata.CaptureTime) {
+                TGeoDBEntry e = db.GetEntry(entry);
+                e.DateTime = *prepared.Metadata.CaptureTime;
+                db.UpdateEntryRecord(entry, e);
+            }
             ++result.Imported;
+            if (options.ReadMetadata) result.Brought.push_back({row.ImportedName, prepared.Metadata});
         } catch (const std::exception& e) {
             result.StoppedAt = row.Path();
             result.Error = e.what();
@@ -163,7 +183,7 @@ TImportResult ImportPhotos(TGeoDB& db, const std::vector<TImportRow>& rows, cons
         }
         return true;
     };
-    InOrder<TScaledImage>(n, make, take);
+    InOrder<TPreparedPhoto>(n, make, take);
     batch.Commit();
     return result;
 }

@@ -9,6 +9,7 @@
 
 #include "Imaging.h"
 #include "PhotoImportList.h"
+#include "PhotoOwnMetadata.h"
 #include "ThumbnailIndex.h"
 
 namespace velmora {
@@ -22,15 +23,25 @@ struct TPhotoProgress {
     std::function<bool()> Cancelled;
 };
 
+// What one imported photo brought of its own metadata.
+struct TPhotoBrought {
+    std::string Name;  // the imported name
+    TPhotoOwnMetadata Metadata;
+};
+
 struct TImportResult {
     int Imported = 0;
+    // One per imported photo, in order, when the options read metadata.
+    std::vector<TPhotoBrought> Brought;
     bool Cancelled = false;
     // The row the import stopped at and why (empty when it ran to the end).
     std::string StoppedAt;
     std::string Error;
 };
 
-// The import of the rows, in order. A photo that can't be scaled or a
+// The import of the rows, in order. With ReadMetadata each photo's own
+// capture time, position, keywords and caption go into its entry (a scaled
+// copy's original keeps none). A photo that can't be scaled or a
 // database that can't be written ends the import at that row; the rows
 // before stay imported. Scaled copies are left in `workDir` (with a trailing
 // separator).

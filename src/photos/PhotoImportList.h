@@ -17,6 +17,8 @@ struct TImportOptions {
     TImportNaming Naming = inOriginal;
     std::string Prefix = "country_";
     int Counter = 1;  // 1..9999
+    // Capture time, position, keywords and caption from the files themselves.
+    bool ReadMetadata = true;
 };
 
 struct TImportRow {

@@ -1,9 +1,12 @@
 // The commands on sets of documents: photos from another database, deleting
 // documents and selected entries, export with metadata files.
+#include <cstdlib>
 #include <filesystem>
 
 #include "AdminFixture.h"
 #include "BlobHeaderFields.h"
+#include "DocumentKinds.h"
+#include "ExivPhotoTags.h"
 #include "ShellFiles.h"
 
 namespace velmora::test {
@@ -190,6 +193,96 @@ TEST(SaveParameters, ValuesByKey) {
     EXPECT_EQ(SaveParameter(p, "caption"), "Name it");
     EXPECT_EQ(SaveParameter(p, "initialdir"), "");
     EXPECT_EQ(SaveParameter("myext=\"a\" ext=\"b\"", "ext"), "b");
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+fs::path CameraPhoto() {
+    if (const char* env = std::getenv("VELMORA_SHARED_DATA"); env && *env)
+        return fs::path(env) / "exif" / "exiftool__Canon.jpg";
+    return fs::path(VELMORA_SHARED_DATA) / "exif" / "exiftool__Canon.jpg";
+}
+
+// Export Documents with positions: the choice is asked after the folder and
+// kept for next time; placed photos get their position, unplaced ones are
+// written as stored, a payload exiv2 can't write into is named, and a
+// cancelled choice writes nothing.
+TEST_F(AdminTest, ExportWritesPositionsAsChosen) {
+    if (!fs::exists(CameraPhoto())) GTEST_SKIP() << "no sample photo " << CameraPhoto();
+    const std::string jpeg = ReadBytes(CameraPhoto());
+    {
+        TGeoDB other("Other");
+        other.SetDBName(dbs / "gps");
+        other.SetRevision(2);
+        const auto add = [&](const std::string& name, const std::string& bytes, float lat, float lon, float alt) {
+            TMemoryStream stream;
+            stream.Data.assign(bytes.begin(), bytes.end());
+            TEntryFields fields;
+            fields.Tag = btPhoto;
+            fields.LowLat = lat;
+            fields.LowLong = lon;
+            fields.Altitude = alt;
+            other.AddBlobFromStream(name, stream, fields, TBlobHeader{});
+        };
+        add("placed.jpg", jpeg, -33.8568f, 151.2153f, -12.5f);
+        add("unplaced.jpg", jpeg, 0, 0, 0);
+        add("junk.jpg", std::string(32, 'x'), 10, 20, 0);
+    }
+    ASSERT_TRUE(admin->OpenFile(dbs / "gps.kvlgds"));
+    std::vector<TPositionExport> offered;
+    std::optional<TPositionExport> answer;
+    const auto ask = [&](TPositionExport last) {
+        offered.push_back(last);
+        return answer;
+    };
+
+    // Cancelled at the choice: nothing written.
+    fs::create_directories(dbs / "none");
+    select.Selections.push_back({1, 2, 3});
+    prompt.AnswerFolder(dbs / "none");
+    answer = std::nullopt;
+    EXPECT_EQ(admin->ExportDocuments(ask), 0);
+    EXPECT_TRUE(fs::is_empty(dbs / "none"));
+
+    fs::create_directories(dbs / "exif");
+    select.Selections.push_back({1, 2, 3});
+    prompt.AnswerFolder(dbs / "exif");
+    answer = TPositionExport::ExifTags;
+    const size_t before = prompt.MessageTexts().size();
+    EXPECT_EQ(admin->ExportDocuments(ask), 3);
+    TPhotoTags tags;
+    std::string error;
+    ASSERT_TRUE(ReadPhotoTags(dbs / "exif/placed.jpg", tags, &error)) << error;
+    ASSERT_TRUE(tags.Gps);
+    EXPECT_NEAR(tags.Gps->Lat, -33.8568, 1e-5);
+    EXPECT_NEAR(tags.Gps->Long, 151.2153, 1e-5);
+    EXPECT_NEAR(tags.Gps->Altitude.value_or(0), -12.5, 0.01);
+    EXPECT_EQ(ReadBytes(dbs / "exif/unplaced.jpg"), jpeg) << "a photo without position is written as stored";
+    std::vector<std::string> texts = prompt.MessageTexts();
+    texts.erase(texts.begin(), texts.begin() + static_cast<long>(before));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("\nThe position of one photo was written into its EXIF GPS tags."), std::string::npos)
+        << texts[0];
+    EXPECT_NE(texts[1].find("junk.jpg"), std::string::npos) << "the photo whose position failed is named";
+
+    fs::create_directories(dbs / "xmp");
+    select.Selections.push_back({1, 2});
+    prompt.AnswerFolder(dbs / "xmp");
+    answer = TPositionExport::XmpSidecar;
+    EXPECT_EQ(admin->ExportDocuments(ask), 2);
+    EXPECT_EQ(ReadBytes(dbs / "xmp/placed.jpg"), jpeg) << "the sidecar leaves the photo alone";
+    ASSERT_TRUE(ReadPhotoTags(dbs / "xmp/placed.jpg.xmp", tags, &error)) << error;
+    ASSERT_TRUE(tags.Gps);
+    EXPECT_NEAR(tags.Gps->Lat, -33.8568, 1e-5);
+    EXPECT_FALSE(fs::exists(dbs / "xmp/unplaced.jpg.xmp"));
+
+    EXPECT_EQ(offered, (std::vector<TPositionExport>{TPositionExport::None, TPositionExport::None,
+                                                     TPositionExport::ExifTags}))
+        << "the last choice is offered; a cancelled one is not kept";
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // Photo import in its three scaling modes and the thumbnail refresh.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "BlobHeaderFields.h"
+#include "DocumentKinds.h"
+#include "DocumentNames.h"
 #include "Imaging.h"
 #include "KVL_GeoDB.h"
+#include "OleDate.h"
+#include "PhotoDates.h"
 #include "PhotoImport.h"
 
 namespace velmora::test {
@@ -162,6 +168,131 @@ TEST_F(PhotoImport, ThumbnailRefreshMakesDropsAndKeeps) {
     EXPECT_TRUE(RefreshThumbnails(db, records, dir + "work/"));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Name, "wide.jpg");
+}
+
+fs::path CameraSamples() {
+    if (const char* env = std::getenv("VELMORA_SHARED_DATA"); env && *env) return fs::path(env) / "exif";
+    return fs::path(VELMORA_SHARED_DATA) / "exif";
+}
+
+std::string KeywordsOf(TGeoDB& db, int n) {
+    TBlobHeader header;
+    EXPECT_TRUE(db.ReadBlobHeader(n, header));
+    return Keywords(header);
+}
+
+std::string CaptionOf(TGeoDB& db, int n) {
+    TBlobHeader header;
+    EXPECT_TRUE(db.ReadBlobHeader(n, header));
+    return Caption(header);
+}
+
+// Real camera files: a phone's with GPS, exiftool's sample with IPTC and XMP
+// keywords and a caption, and a generated photo with nothing.
+TEST_F(PhotoImport, OwnMetadataGoesIntoTheEntriesAndTheReport) {
+    const fs::path samples = CameraSamples();
+    if (!fs::exists(samples / "exiftool__Google.jpg")) GTEST_SKIP() << "no sample folder " << samples;
+    fs::copy_file(samples / "exiftool__Google.jpg", dir + "photos/phone.jpg");
+    fs::copy_file(samples / "exiftool__ExifTool.jpg", dir + "photos/keyworded.jpg");
+    const std::vector<std::string> files = {dir + "photos/phone.jpg", dir + "photos/keyworded.jpg",
+                                            Photo("plain.jpg", 64, 48)};
+    TImportOptions options;
+    ASSERT_TRUE(options.ReadMetadata) << "on unless switched off";
+    const TImportResult result = ImportPhotos(db, Rows(files, options), options, dir + "work/");
+    ASSERT_EQ(result.Imported, 3);
+    ASSERT_EQ(result.Brought.size(), 3u);
+
+    const int phone = db.FindEntry("=phone.jpg");
+    const TGeoDBEntry p = db.GetEntry(phone);
+    EXPECT_EQ(p.DateTime, EncodeOleDate({2023, 10, 6, 22, 53, 51}));
+    EXPECT_NEAR(p.LowLat, 40.4000694, 1e-5);
+    EXPECT_NEAR(p.LowLong, -3.7146472, 1e-5);
+    EXPECT_FLOAT_EQ(p.Altitude, 634.0f);
+    EXPECT_EQ(p.HighLat, 0.0f) << "a photo has no upper-right corner";
+
+    const int keyworded = db.FindEntry("=keyworded.jpg");
+    EXPECT_EQ(KeywordsOf(db, keyworded), "jambalaya, ExifTool, Test, XMP");
+    EXPECT_EQ(CaptionOf(db, keyworded), "A witty caption");
+    EXPECT_EQ(db.GetEntry(keyworded).LowLat, 0.0f);
+
+    // The date is the one the date command gives the same files.
+    const double imported = db.GetEntry(keyworded).DateTime;
+    EXPECT_NE(imported, 0.0);
+    DatesFromExif(db, {dir + "photos/keyworded.jpg", dir + "photos/phone.jpg"});
+    EXPECT_EQ(db.GetEntry(keyworded).DateTime, imported);
+    EXPECT_EQ(db.GetEntry(phone).DateTime, p.DateTime);
+
+    const int plain = db.FindEntry("=plain.jpg");
+    EXPECT_EQ(KeywordsOf(db, plain), "");
+    std::map<std::string, std::string> texts;
+    for (const TPhotoBrought& b : result.Brought) texts[b.Name] = OwnMetadataText(b.Metadata);
+    EXPECT_EQ(texts["phone.jpg"], "Capture time 2023-10-06 22:53:51, Position 40.40007, -3.71465, Altitude 634 m");
+    EXPECT_NE(texts["keyworded.jpg"].find("Keywords (4), Caption"), std::string::npos) << texts["keyworded.jpg"];
+    EXPECT_EQ(texts["plain.jpg"], "No metadata of its own");
+}
+
+TEST_F(PhotoImport, WithoutMetadataTheEntriesStayBare) {
+    const fs::path samples = CameraSamples();
+    if (!fs::exists(samples / "exiftool__Google.jpg")) GTEST_SKIP() << "no sample folder " << samples;
+    fs::copy_file(samples / "exiftool__Google.jpg", dir + "photos/phone.jpg");
+    fs::copy_file(samples / "exiftool__ExifTool.jpg", dir + "photos/keyworded.jpg");
+    TImportOptions options;
+    options.ReadMetadata = false;
+    const TImportResult result = ImportPhotos(
+        db, Rows({dir + "photos/phone.jpg", dir + "photos/keyworded.jpg"}, options), options, dir + "work/");
+    ASSERT_EQ(result.Imported, 2);
+    EXPECT_TRUE(result.Brought.empty());
+    for (int n = 1; n <= db.NumEntries(); ++n) {
+        // Dated by the file, as imports always were.
+        EXPECT_NE(db.GetEntry(n).DateTime, EncodeOleDate({2023, 10, 6, 22, 53, 51}));
+        EXPECT_EQ(db.GetEntry(n).LowLat, 0.0f);
+        EXPECT_EQ(db.GetEntry(n).Altitude, 0.0f);
+        EXPECT_EQ(KeywordsOf(db, n), "");
+        EXPECT_EQ(CaptionOf(db, n), "");
+    }
+}
+
+// A scaled copy carries no metadata of its own: the original's goes into
+// the copy's entry; the kept original's entry stays bare.
+TEST_F(PhotoImport, ScaledCopiesGetTheOriginalsMetadata) {
+    const fs::path samples = CameraSamples();
+    if (!fs::exists(samples / "exiftool__Google.jpg")) GTEST_SKIP() << "no sample folder " << samples;
+    fs::copy_file(samples / "exiftool__Google.jpg", dir + "photos/phone.jpg");
+    TImportOptions options;
+    options.Scaling = isScaledAndOriginals;
+    options.PixelSize = 600;
+    const TImportResult result =
+        ImportPhotos(db, Rows({dir + "photos/phone.jpg"}, options), options, dir + "work/");
+    ASSERT_EQ(result.Imported, 1) << result.Error;
+    const TGeoDBEntry copy = db.GetEntry(db.FindEntry("=phone.jpg"));
+    EXPECT_NEAR(copy.LowLat, 40.4000694, 1e-5);
+    EXPECT_EQ(copy.DateTime, EncodeOleDate({2023, 10, 6, 22, 53, 51}));
+    const int original = db.FindEntry("=" + OriginalName(copy.ItemId));
+    ASSERT_GT(original, 0);
+    EXPECT_EQ(db.GetEntry(original).LowLat, 0.0f);
+}
+
+// Fixtures written by exiftool: more keywords than the field holds, a
+// Latin-1 IPTC caption, and the (0, 0) position of a camera without a fix.
+TEST_F(PhotoImport, OwnMetadataFitsTheFieldsAndDecodesLatin1) {
+    if (std::system("exiftool -ver >/dev/null 2>&1") != 0) GTEST_SKIP() << "exiftool is not installed";
+    const std::string file = Photo("fixture.jpg", 64, 48);
+    std::string command = "exiftool -q -overwrite_original -charset iptc=Latin";
+    std::vector<std::string> words;
+    for (int k = 0; k < 40; ++k) {
+        words.push_back("keyword" + std::to_string(100 + k));  // 10 bytes each
+        command += " -IPTC:Keywords=" + words.back();
+    }
+    command += " '-IPTC:Caption-Abstract=Z\xC3\xBCrich by night' -GPSLatitude=0 -GPSLatitudeRef=N"
+               " -GPSLongitude=0 -GPSLongitudeRef=E '" + file + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const TPhotoOwnMetadata m = ReadPhotoOwnMetadata(file);
+    // 21 keywords of 10 bytes with 20 separators of 2 make 250; one more would not fit.
+    ASSERT_EQ(m.Keywords.size(), 21u);
+    EXPECT_EQ(m.Keywords.back(), words[20]);
+    EXPECT_LE(JoinedKeywords(m.Keywords).size(), kKeywordsCapacity);
+    EXPECT_EQ(m.Caption, "Z\xC3\xBCrich by night");
+    EXPECT_FALSE(m.Position) << "(0, 0) is the store's \"no position\"";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "StateManager.h"
 #include "TDatabasePage.h"
 #include "TFrmEditStateFlags.h"
+#include "TFrmExportPositions.h"
 #include "TFrmMain.h"
 #include "TFrmStateManager.h"
 #include "TNeighbourList.h"
@@ -246,7 +247,13 @@ void TDatabaseController::MenDeleteDataClick() {
 }
 
 void TDatabaseController::ExportDataClick() {
-    Guarded([&] { admin_.ExportDocuments(); });
+    const auto askPositions = [this](TPositionExport last) -> std::optional<TPositionExport> {
+        TFrmExportPositions dialog(bf_, last, window_);
+        dialog.OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Choice();
+    };
+    Guarded([&] { admin_.ExportDocuments(askPositions); });
 }
 
 void TDatabaseController::PopmenSetStateFlags1Click() {

@@ -17,4 +17,9 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
     return buttons;
 }
 
+void AddHelpButton(QDialogButtonBox* buttons, std::function<void()> onHelp) {
+    buttons->addButton("BF_Help", QDialogButtonBox::HelpRole)->setObjectName("Help");
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, buttons, std::move(onHelp));
+}
+
 }  // namespace velmora

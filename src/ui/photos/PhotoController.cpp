@@ -46,6 +46,7 @@ void TPhotoController::PhotoImpFilesClick() {
     TShellSettings settings(store_, homeDir_);
     TFrmImportPhotos dialog(bf_, prompt_, settings.LastPhotoDir(), window_);
     dialog.SetOptions(importOptions_);
+    dialog.OnHelp = [this](const std::string& topic) { main_.ShowHelpTopic(topic); };
     if (!dialog.SButAddFilesClick() || dialog.exec() != QDialog::Accepted || dialog.Rows().empty()) return;
     importOptions_ = dialog.Options();
     Guarded([&] { settings.SetLastPhotoDir(dialog.Rows().front().Directory); });
@@ -94,10 +95,27 @@ void TPhotoController::ReportImport(const TPhotoImportReport& report, size_t ski
                                          {std::to_string(report.Thumbnails.Failed.size())});
         for (const std::string& name : report.Thumbnails.Failed) text += "\n" + name;
     }
+    if (!result.Brought.empty()) text += "\n\n" + OwnMetadataReport(result.Brought);
     if (!result.StoppedAt.empty())
         text += "\n\n" + bf_.Translate("MSG_IMPORT_STOPPED", {result.StoppedAt, result.Error});
     const bool trouble = !result.StoppedAt.empty() || !report.Thumbnails.Failed.empty();
     ShowMessageBox(prompt_, text, trouble ? mtWarning : mtInformation, {mbOK});
+}
+
+std::string TPhotoController::OwnMetadataReport(const std::vector<TPhotoBrought>& brought) {
+    int times = 0, positions = 0;
+    for (const TPhotoBrought& b : brought) {
+        if (b.Metadata.CaptureTime) ++times;
+        if (b.Metadata.Position) ++positions;
+    }
+    std::string text = bf_.Translate("MSG_PHOTOS_OWN_METADATA", {std::to_string(times), std::to_string(positions)});
+    // A long import lists its first photos; the database view shows the rest.
+    constexpr size_t kListed = 20;
+    for (size_t k = 0; k < brought.size() && k < kListed; ++k)
+        text += "\n" + brought[k].Name + ": " + OwnMetadataText(brought[k].Metadata, &bf_);
+    if (brought.size() > kListed)
+        text += "\n" + bf_.Translate("MSG_AND_MORE_PHOTOS", {std::to_string(brought.size() - kListed)});
+    return text;
 }
 
 std::vector<std::string> TPhotoController::AskPhotoFiles() {

@@ -33,6 +33,8 @@ private:
     // without a thumbnail by name, and where the import stopped.
     // `skipped`: files left out as duplicates.
     void ReportImport(const TPhotoImportReport& report, size_t skipped = 0);
+    // What the photos brought of their own metadata, photo by photo.
+    std::string OwnMetadataReport(const std::vector<TPhotoBrought>& brought);
     // Shows the files without EXIF date in the "Missing EXIF Data" window.
     void ShowMissingExif(const std::vector<std::string>& files);
     // Shows a list of texts under a heading in a window of its own.

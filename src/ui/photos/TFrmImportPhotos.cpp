@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <set>
 
+#include "OkCancelButtons.h"
 #include "TranslateComponent.h"
 
 namespace velmora {
@@ -101,12 +103,19 @@ TFrmImportPhotos::TFrmImportPhotos(TBabelfish2000& bf, IPrompt& prompt, std::str
     nameRow->addWidget(counter_);
     static_cast<QVBoxLayout*>(namingBox->layout())->addLayout(nameRow);
 
+    readMetadata_ = new QCheckBox("BF_Take each photo's own capture time, GPS position, keywords and caption", this);
+    readMetadata_->setObjectName("CheckReadMetadata");
+    readMetadata_->setChecked(true);
+
     auto* add = new QPushButton("BF_Add Files...", this);
     add->setObjectName("SButAddFiles");
     connect(add, &QPushButton::clicked, this, &TFrmImportPhotos::SButAddFilesClick);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("BF_Import", QDialogButtonBox::AcceptRole)->setObjectName("OK");
     buttons->addButton("BF_Cancel", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
+    AddHelpButton(buttons, [this] {
+        if (OnHelp) OnHelp("photo_import.htm");
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -120,8 +129,9 @@ TFrmImportPhotos::TFrmImportPhotos(TBabelfish2000& bf, IPrompt& prompt, std::str
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addLayout(options);
+    layout->addWidget(readMetadata_);
     layout->addLayout(bottom);
-    resize(860, 560);
+    resize(860, 580);
 
     for (QButtonGroup* group : {scaling_, naming_})
         connect(group, &QButtonGroup::idClicked, this, &TFrmImportPhotos::Recompute);
@@ -139,6 +149,7 @@ TImportOptions TFrmImportPhotos::Options() const {
     options.Naming = static_cast<TImportNaming>(naming_->checkedId());
     options.Prefix = prefix_->text().toStdString();
     options.Counter = counter_->value();
+    options.ReadMetadata = readMetadata_->isChecked();
     return options;
 }
 
@@ -149,6 +160,7 @@ void TFrmImportPhotos::SetOptions(const TImportOptions& options) {
     naming_->button(options.Naming)->setChecked(true);
     prefix_->setText(Q(options.Prefix));
     counter_->setValue(options.Counter);
+    readMetadata_->setChecked(options.ReadMetadata);
     loading_ = false;
     Recompute();
 }

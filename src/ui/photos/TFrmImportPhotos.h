@@ -1,7 +1,10 @@
 #pragma once
 // The photo import dialog: the chosen files with the names they will bear,
-// the scaling and naming options. The names follow every option change.
+// the scaling and naming options and whether the photos' own metadata is
+// taken. The names follow every option change.
 #include <QDialog>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "PhotoImportList.h"
@@ -9,6 +12,7 @@
 #include "TBabelfish2000.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -35,6 +39,8 @@ public:
     void SetOptions(const TImportOptions& options);
     QTableWidget* Grid() const { return grid_; }
 
+    std::function<void(const std::string& topic)> OnHelp;
+
 private:
     void Recompute();
     void ShowRows();
@@ -50,6 +56,7 @@ private:
     QButtonGroup* naming_;
     QLineEdit* prefix_;
     QSpinBox* counter_;
+    QCheckBox* readMetadata_;
     bool loading_ = false;
 };
 

@@ -161,6 +161,9 @@ TFrmCorrPhotoData::TFrmCorrPhotoData(TGeoDB& db, TBabelfish2000& bf, IPrompt& pr
     dataLabel_ = new QLabel(this);
     options->addWidget(dataLabel_);
     layout->addLayout(options);
+    // Track times are UTC, the photos' the camera's clock.
+    clock_ = new TCameraClockRow(this);
+    layout->addWidget(clock_);
 
     photoChart_ = new TTimeChart(Qt::red, this);
     pointChart_ = new TTimeChart(Qt::blue, this);
@@ -205,6 +208,7 @@ void TFrmCorrPhotoData::SelectPhotosClick() {
     const std::vector<int> chosen = select_.SelectEntries(request);
     if (chosen.empty()) return;
     photoTimes_.clear();
+    photoEntries_ = chosen;
     photos_->setRowCount(0);
     for (int n : chosen) {
         const TGeoDBEntry e = db_.GetEntry(n);
@@ -216,7 +220,8 @@ void TFrmCorrPhotoData::SelectPhotosClick() {
         photos_->setItem(row, 3, new QTableWidgetItem());
         photoTimes_.push_back(e.DateTime);
     }
-    photoChart_->SetTimes(ShiftedPhotoTimes());
+    // Until the clock's fields read, the chart shows the camera's times.
+    photoChart_->SetTimes(ShiftedPhotoTimes().value_or(photoTimes_));
     photoChart_->SetLinks({});
     photoChart_->FitRange();
 }
@@ -245,15 +250,27 @@ void TFrmCorrPhotoData::SelectDataClick() {
     }
 }
 
-std::vector<double> TFrmCorrPhotoData::ShiftedPhotoTimes() const {
-    return ShiftPhotoTimes(photoTimes_, shift_->value());
+std::optional<std::vector<double>> TFrmCorrPhotoData::ShiftedPhotoTimes(std::string* bad) const {
+    const std::optional<TCameraClock> clock = clock_->Clock(bad);
+    if (!clock) return std::nullopt;
+    const std::vector<std::optional<int>> zones = clock_->PhotoZones(db_, photoEntries_);
+    std::vector<double> utc;
+    for (size_t k = 0; k < photoTimes_.size(); ++k)
+        utc.push_back(clock->ToUtc(photoTimes_[k], k < zones.size() ? zones[k] : std::nullopt));
+    return ShiftPhotoTimes(std::move(utc), shift_->value());
 }
 
 void TFrmCorrPhotoData::CorrelateClick() {
     if (photoTimes_.empty() || track_.empty()) return;
     std::vector<double> points;
     for (const TTrackPoint& p : track_) points.push_back(p.Time);
-    const std::vector<double> shifted = ShiftedPhotoTimes();
+    std::string bad;
+    const std::optional<std::vector<double>> utc = ShiftedPhotoTimes(&bad);
+    if (!utc) {
+        ShowMessageBox(prompt_, bf_.Translate("MSG_CAMERA_CLOCK_UNREADABLE", {bad}), mtError, {mbOK});
+        return;
+    }
+    const std::vector<double>& shifted = *utc;
     const TTimeCorrelation r = CorrelateTimes(points, shifted, !noSearch_->isChecked());
     if (!r.SlotsMatch) {
         ShowMessageBox(prompt_, bf_.Translate("MSG_TIMESLOTS_DONOTMATCH"), mtError, {mbOK});

@@ -12,6 +12,7 @@
 #include "Geotagging.h"
 #include "PosDataTable.h"
 #include "Prompt.h"
+#include "TCameraClockRow.h"
 #include "TBabelfish2000.h"
 
 class QCheckBox;
@@ -75,6 +76,7 @@ public:
     QCheckBox* NoSearch() const { return noSearch_; }
     QDoubleSpinBox* KnownShift() const { return shift_; }
     QLabel* ShiftLabel() const { return lagLabel_; }
+    TCameraClockRow* CameraClock() const { return clock_; }
     TTimeChart* PhotoChart() const { return photoChart_; }
     TTimeChart* PointChart() const { return pointChart_; }
 
@@ -83,13 +85,17 @@ public:
 
 private:
     // The photo times moved by the known shift (minutes) as day counts.
-    std::vector<double> ShiftedPhotoTimes() const;
+    // The photos' times in UTC by the camera clock (nullopt, with the text
+    // that does not read in *bad, when its fields don't), then shifted.
+    std::optional<std::vector<double>> ShiftedPhotoTimes(std::string* bad = nullptr) const;
 
     TGeoDB& db_;
     TBabelfish2000& bf_;
     IPrompt& prompt_;
     ISelectPrompt& select_;
     std::vector<double> photoTimes_;  // the entries' DateTime
+    std::vector<int> photoEntries_;
+    TCameraClockRow* clock_;
     TPosDataTable table_;
     std::vector<TTrackPoint> track_;
     QTableWidget* photos_;

@@ -125,32 +125,12 @@ TFrmExtractTrackData::TFrmExtractTrackData(TGeoDB& db, TBabelfish2000& bf, IProm
     layout->addLayout(options);
 
     // Track times are UTC, the photos' the camera's clock.
-    auto* clock = new QHBoxLayout;
-    auto* zoneLabel = new QLabel("BF_Camera Zone", this);
-    clock->addWidget(zoneLabel);
-    zone_ = new QLineEdit(this);
-    zone_->setObjectName("EditCameraZone");
-    zone_->setPlaceholderText("+02:00");
-    zone_->setMaximumWidth(zone_->fontMetrics().horizontalAdvance("+00:00") * 2);
-    zoneLabel->setBuddy(zone_);
-    clock->addWidget(zone_);
-    exifZones_ = new QCheckBox("BF_Zones Named by the Photos", this);
-    exifZones_->setObjectName("ChkExifZones");
-    exifZones_->setChecked(true);
-    clock->addWidget(exifZones_);
-    clock->addSpacing(20);
-    auto* syncLabel = new QLabel("BF_Sync Points", this);
-    clock->addWidget(syncLabel);
-    syncs_ = new QLineEdit(this);
-    syncs_->setObjectName("EditClockSyncs");
-    syncs_->setPlaceholderText("2024-05-01 14:03:10@2024-05-01 12:02:55; ...");
-    syncLabel->setBuddy(syncs_);
-    clock->addWidget(syncs_, 1);
+    clock_ = new TCameraClockRow(this);
     auto* help = new QPushButton("BF_Help", this);
     help->setObjectName("BtnHelp");
     help->setAutoDefault(false);
-    clock->addWidget(help);
-    layout->addLayout(clock);
+    clock_->Row()->addWidget(help);
+    layout->addWidget(clock_);
     connect(help, &QPushButton::clicked, this, [this] {
         if (OnHelp) OnHelp(kTrackDataHelpTopic);
     });
@@ -300,14 +280,13 @@ void TFrmExtractTrackData::ShiftUpClick() {
 
 void TFrmExtractTrackData::RecalculateClick() {
     std::string bad;
-    std::optional<TCameraClock> clock = ParseCameraClock(S(zone_->text()), S(syncs_->text()), &bad);
+    std::optional<TCameraClock> clock = clock_->Clock(&bad);
     if (!clock) {
         ShowMessageBox(prompt_, bf_.Translate("MSG_CAMERA_CLOCK_UNREADABLE", {bad}), mtError, {mbOK});
         return;
     }
     session_.SetClock(std::move(*clock));
-    session_.SetPhotoZones(exifZones_->isChecked() ? ZoneSeconds(StoredPhotoZoneTexts(db_, photoEntries_))
-                                                   : std::vector<std::optional<int>>());
+    session_.SetPhotoZones(clock_->PhotoZones(db_, photoEntries_));
     session_.SetShift(shift_->value());
     session_.SetTolerance(tolerance_->value());
     session_.Recalculate();

@@ -10,6 +10,7 @@
 
 #include "EntrySelection.h"
 #include "Prompt.h"
+#include "TCameraClockRow.h"
 #include "TBabelfish2000.h"
 #include "TrackPositioning.h"
 
@@ -60,9 +61,9 @@ public:
     QSpinBox* TimeShift() const { return shift_; }
     QSpinBox* Tolerance() const { return tolerance_; }
     // The camera's clock: its zone, the photos' own zones, sync points.
-    QLineEdit* CameraZone() const { return zone_; }
-    QCheckBox* ExifZones() const { return exifZones_; }
-    QLineEdit* ClockSyncs() const { return syncs_; }
+    QLineEdit* CameraZone() const { return clock_->Zone(); }
+    QCheckBox* ExifZones() const { return clock_->ExifZones(); }
+    QLineEdit* ClockSyncs() const { return clock_->Syncs(); }
     QLabel* Thumbnail() const { return thumbnail_; }
     TGeoMap* Map() const { return map_; }
     const TTrackPositioning& Positioning() const { return session_; }
@@ -91,9 +92,7 @@ private:
     QTableWidget* track_;
     QSpinBox* shift_;
     QSpinBox* tolerance_;
-    QLineEdit* zone_;
-    QCheckBox* exifZones_;
-    QLineEdit* syncs_;
+    TCameraClockRow* clock_;
     std::vector<int> photoEntries_;
     QLabel* thumbnail_;
     QLabel* trackLabel_;

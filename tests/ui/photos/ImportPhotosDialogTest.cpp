@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -42,6 +44,31 @@ TEST(ImportPhotosDialog, NamesFollowTheOptionsAndRowsCanGo) {
     ASSERT_EQ(dialog.Rows().size(), 2u);
     EXPECT_EQ(dialog.Rows()[1].OriginalName, "c.jpg");
     EXPECT_EQ(dialog.Grid()->item(1, 2)->text(), "tour_9999.jpg") << "numbers follow the rows";
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(ImportPhotosDialog, OwnMetadataIsTakenUnlessSwitchedOff) {
+    TBabelfish2000 bf("Velmora");
+    TScriptedPrompt prompt;
+    TFrmImportPhotos dialog(bf, prompt, ::testing::TempDir());
+    auto* check = dialog.findChild<QCheckBox*>("CheckReadMetadata");
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_TRUE(dialog.Options().ReadMetadata);
+    check->click();
+    EXPECT_FALSE(dialog.Options().ReadMetadata);
+    TImportOptions options;
+    dialog.SetOptions(options);
+    EXPECT_TRUE(check->isChecked()) << "the options given are shown";
+    std::string topic;
+    dialog.OnHelp = [&](const std::string& t) { topic = t; };
+    dialog.findChild<QPushButton*>("Help")->click();
+    EXPECT_EQ(topic, "photo_import.htm");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <filesystem>
 
@@ -85,6 +86,22 @@ TEST_F(CorrPhotoData, PointsBeforeEveryPhotoDoNotCorrelate) {
     window->CorrelateClick();
     ASSERT_EQ(prompt.MessageTexts().size(), 1u);
     EXPECT_EQ(Column(0), (std::vector<std::string>{"0", "0", "0", "0"}));
+}
+
+// The camera's clock as the track-data window takes it: a camera a minute
+// ahead of UTC matches as a known shift of a minute does; a zone that does
+// not read is said and nothing is matched anew.
+TEST_F(CorrPhotoData, TheCameraZoneTurnsPhotoTimesIntoUtc) {
+    window->CameraClock()->Zone()->setText("+00:01");
+    window->CorrelateClick();
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "2", "0"}));
+
+    window->CameraClock()->Zone()->setText("two hours");
+    prompt.AnswerMessage(mrOk);
+    window->CorrelateClick();
+    ASSERT_EQ(prompt.MessageTexts().size(), 1u);
+    EXPECT_NE(prompt.MessageTexts()[0].find("\"two hours\""), std::string::npos) << prompt.MessageTexts()[0];
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "2", "0"})) << "the last match stays";
 }
 
 }  // namespace
