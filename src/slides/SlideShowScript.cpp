@@ -10,6 +10,7 @@
 #include "KVL_Tr.h"
 #include "OleDate.h"
 #include "TBabelfish2000.h"
+#include "TextLines.h"
 
 namespace velmora {
 namespace {
@@ -119,13 +120,7 @@ void ParseSlideShowScript(TGeoDB& db, TBabelfish2000& bf, std::string_view scrip
     s.Automatic = s.Loop = s.GeoMap = false;
     s.Delay = 10;
     show.Rows.clear();
-    size_t from = 0;
-    while (from < script.size()) {
-        size_t end = script.find('\n', from);
-        if (end == std::string_view::npos) end = script.size();
-        std::string_view line = script.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        from = end + 1;
+    for (const std::string& line : TextLines(script)) {
         if (line.empty()) continue;
         if (line.front() == '/')
             ReadOption(line, s);

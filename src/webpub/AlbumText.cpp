@@ -87,19 +87,6 @@ std::string AlbumBaseName(std::string_view entryName) {
     return n.empty() ? "_" : n;
 }
 
-std::vector<std::string> TextLines(std::string_view text) {
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string TitleOf(std::string_view caption, std::string_view keywords, std::string_view name) {
     if (!caption.empty()) return std::string(caption);
     if (!keywords.empty()) return std::string(keywords);

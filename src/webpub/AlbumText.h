@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KVL_Error.h"
+#include "TextLines.h"
 
 namespace velmora {
 
@@ -35,9 +36,6 @@ std::string SafeLayerName(std::string_view text);
 // file name (empty, a path separator, a control character) is made one with
 // the store's safe-name rule, so that no page lands outside the album.
 std::string AlbumBaseName(std::string_view entryName);
-
-// The lines of a text file, without their CR LF or LF.
-std::vector<std::string> TextLines(std::string_view text);
 
 // The caption, else the keywords, else "[" + name + "]".
 std::string TitleOf(std::string_view caption, std::string_view keywords, std::string_view name);
