@@ -152,8 +152,6 @@ double AlbumNow() {
     return UnixToOleLocal(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
 }
 
-std::string DegreeText(int mode, int decimals, double value) { return AngleToText(mode, decimals, value); }
-
 bool ParseTagColour(std::string_view text, uint32_t& colour) {
     if (text.empty() || text.size() > 8) return false;
     uint32_t v = 0;

@@ -49,9 +49,6 @@ std::string FormatAlbumDate(double oleDate, std::string_view pattern);
 // The current local time as entries are dated.
 double AlbumNow();
 
-// An angle in the degree formats (mode 0..3, decimals 0..6), sign kept.
-std::string DegreeText(int mode, int decimals, double value);
-
 // Colours as the map tag writes them: hexadecimal, red in the lowest byte.
 // False for a text that is no hexadecimal number of at most 8 digits.
 bool ParseTagColour(std::string_view text, uint32_t& colour);

@@ -278,7 +278,7 @@ private:
         const double v = lat ? e_.Current->Record.LowLat : e_.Current->Record.LowLong;
         if (v == 0) return "unknown";
         const int mode = std::clamp(IntParam(tag, 0, 0), 0, 3), decimals = std::clamp(IntParam(tag, 1, 4), 0, 6);
-        if (name == "latitude" || name == "longitude") return DegreeText(mode, decimals, v);
+        if (name == "latitude" || name == "longitude") return AngleToText(mode, decimals, v);
         return lat ? LatToText(mode, decimals, v) : LongToText(mode, decimals, v);
     }
 

@@ -2,6 +2,7 @@
 
 #include "AlbumText.h"
 #include "Crc32.h"
+#include "KVL_GeoDB.h"
 
 namespace velmora {
 namespace {
@@ -35,10 +36,10 @@ TEST(AlbumText, DatesAndDegrees) {
     EXPECT_EQ(FormatAlbumDate(date, "YYYY-MM-DD"), "2023-03-15");
     EXPECT_EQ(FormatAlbumDate(date, "dd.mm.yy HH:NN:SS"), "15.03.23 18:00:00");
     EXPECT_EQ(FormatAlbumDate(-9999, "YYYY"), "unknown");
-    EXPECT_EQ(DegreeText(0, 2, -12.5), "-12.50\xC2\xB0");
-    EXPECT_EQ(DegreeText(1, 1, 10.5), "10\xC2\xB0 30.0'");
-    EXPECT_EQ(DegreeText(2, 0, 10.9999999999999), "11\xC2\xB0  0'   0\"");
-    EXPECT_EQ(DegreeText(3, 3, 7.25), "7.250");
+    EXPECT_EQ(AngleToText(0, 2, -12.5), "-12.50\xC2\xB0");
+    EXPECT_EQ(AngleToText(1, 1, 10.5), "10\xC2\xB0 30.0'");
+    EXPECT_EQ(AngleToText(2, 0, 10.9999999999999), "11\xC2\xB0  0'   0\"");
+    EXPECT_EQ(AngleToText(3, 3, 7.25), "7.250");
 }
 
 TEST(AlbumText, MapNamesUseTheIsoCrc) {
