@@ -92,4 +92,12 @@ TBitmap OrientUpright(const TBitmap& source, int orientation) {
     return out;
 }
 
+TBitmap DecodeUpright(const uint8_t* data, size_t size, const std::string& nameForMessages, int orientation,
+                      int minWidth, int minHeight) {
+    const bool turned = OrientationSwapsSides(orientation);
+    return OrientUpright(DecodeImage(data, size, nameForMessages, turned ? minHeight : minWidth,
+                                     turned ? minWidth : minHeight),
+                         orientation);
+}
+
 }  // namespace velmora

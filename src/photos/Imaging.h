@@ -105,6 +105,12 @@ int JpegOrientation(const uint8_t* data, size_t size);
 // orientation; 5 to 8 swap width and height. 1 or a value outside 1..8
 // returns it unchanged.
 TBitmap OrientUpright(const TBitmap& source, int orientation);
+// Whether that orientation shows the stored picture on its side (5 to 8).
+inline bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+// Decodes at the smallest DCT scale that still covers minWidth x minHeight
+// as shown (0 for the full size) and turns the result upright.
+TBitmap DecodeUpright(const uint8_t* data, size_t size, const std::string& nameForMessages, int orientation,
+                      int minWidth = 0, int minHeight = 0);
 
 // A JPEG turned by 90 degrees as it shows: clockwise or counter-clockwise
 // as seen after its EXIF orientation, which stays as it is. The turn is

@@ -47,18 +47,17 @@ TBitmap DecodeSlide(const uint8_t* data, size_t size, const std::string& name, i
     const TImageInfo info = ReadImageInfo(data, size, name);
     if (info.Format == TImageFormat::Unknown) throw EImagingError(name, "decode", "not a JPEG or BMP picture");
     const int orientation = info.Format == TImageFormat::Jpeg ? JpegOrientation(data, size) : 1;
-    const bool turned = orientation >= 5 && orientation <= 8;
+    const bool turned = OrientationSwapsSides(orientation);
     const int uprightW = turned ? info.Height : info.Width;
     const int uprightH = turned ? info.Width : info.Height;
     int w = 0, h = 0;
     SlideDisplaySize(uprightW, uprightH, screenW, screenH, adjust, w, h);
     if (adjust) {
         // The DCT scale does most of a large reduction for free.
-        const TBitmap stored = DecodeImage(data, size, name, turned ? h : w, turned ? w : h);
-        const TBitmap upright = OrientUpright(stored, orientation);
+        const TBitmap upright = DecodeUpright(data, size, name, orientation, w, h);
         return upright.Width == w && upright.Height == h ? upright : Resample(upright, w, h);
     }
-    const TBitmap upright = OrientUpright(DecodeImage(data, size, name), orientation);
+    const TBitmap upright = DecodeUpright(data, size, name, orientation);
     return CentreCut(upright, std::min(upright.Width, std::max(screenW, 1)), std::min(upright.Height, std::max(screenH, 1)));
 }
 

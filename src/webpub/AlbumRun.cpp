@@ -54,27 +54,17 @@ void ReadPhotoImage(TGeoDB& db, TAlbumPhoto& photo) {
     if (info.Format != TImageFormat::Jpeg) return;
     photo.Jpeg = std::move(stream.Data);
     photo.Orientation = JpegOrientation(photo.Jpeg.data(), photo.Jpeg.size());
-    const bool turned = photo.Orientation >= 5 && photo.Orientation <= 8;
+    const bool turned = OrientationSwapsSides(photo.Orientation);
     photo.Width = turned ? info.Height : info.Width;
     photo.Height = turned ? info.Width : info.Height;
 }
-
-namespace {
-
-TBitmap DecodeUpright(const std::vector<uint8_t>& jpeg, int orientation, const std::string& name, int w, int h) {
-    const bool turned = orientation >= 5 && orientation <= 8;
-    // The smallest DCT scale that still covers the picture.
-    return OrientUpright(DecodeImage(jpeg.data(), jpeg.size(), name, turned ? h : w, turned ? w : h), orientation);
-}
-
-}  // namespace
 
 void PrefetchPhotoPixels(TGeoDB& db, TAlbumPhoto& photo, int w, int h) {
     ReadPhotoImage(db, photo);
     if (photo.Jpeg.empty() || w <= 0 || h <= 0) return;
     // The worker reads the photo's bytes, which stay put until the result is taken.
     photo.Pending = std::async(std::launch::async, [&jpeg = photo.Jpeg, o = photo.Orientation, name = photo.Record.Name, w, h] {
-                        return DecodeUpright(jpeg, o, name, w, h);
+                        return DecodeUpright(jpeg.data(), jpeg.size(), name, o, w, h);
                     }).share();
 }
 
@@ -92,7 +82,8 @@ const TBitmap& PhotoPixels(TAlbumPhoto& photo, int w, int h) {
     }
     if (photo.Decoded.Empty() || photo.Decoded.Width < std::min(w, photo.Width) ||
         photo.Decoded.Height < std::min(h, photo.Height)) {
-        photo.Decoded = DecodeUpright(photo.Jpeg, photo.Orientation, photo.Record.Name, w, h);
+        photo.Decoded =
+            DecodeUpright(photo.Jpeg.data(), photo.Jpeg.size(), photo.Record.Name, photo.Orientation, w, h);
     }
     return photo.Decoded;
 }

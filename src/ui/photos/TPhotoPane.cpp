@@ -57,7 +57,7 @@ void TPhotoPane::SetPhoto(TBytes bytes, const std::string& name, const QImage& s
     bytes_ = std::move(bytes);
     name_ = name;
     orientation_ = JpegOrientation(bytes_->data(), bytes_->size());
-    const bool swapped = orientation_ >= 5 && orientation_ <= 8;
+    const bool swapped = OrientationSwapsSides(orientation_);
     photoW_ = swapped ? storedH_ : storedW_;
     photoH_ = swapped ? storedW_ : storedH_;
     view_.CentreX = photoW_ / 2.0;
@@ -130,7 +130,7 @@ void TPhotoPane::RequestPicture() {
     // A pane not laid out yet would ask for the whole photo; its first
     // resize asks for what it shows.
     if (width() < 2 || height() < 2) return;
-    const bool swapped = orientation_ >= 5 && orientation_ <= 8;
+    const bool swapped = OrientationSwapsSides(orientation_);
     // The stored size the shown photo needs, and what the decoder gives for it.
     const int needW = static_cast<int>(std::ceil((swapped ? photoH_ : photoW_) * view_.Factor));
     const int needH = static_cast<int>(std::ceil((swapped ? photoW_ : photoH_) * view_.Factor));
